@@ -1,0 +1,94 @@
+#pragma once
+// Data files: scenes and templates as JSON under assets/.
+//
+// A template file holds one root object: {"root": OBJECT}. A scene file holds a list of them:
+// {"objects": [OBJECT, ...]}. An OBJECT is
+//   {"name": "Tower", "id": "t1", "tag": "myTower", "active": true,
+//    "position": [x, y, z], "rotation": [x, y, z] (degrees) or [x, y, z, w], "scale": [x, y, z],
+//    "components": [{"type": "Tower", "enabled": true, "ID": 3, "bricks": ["b1", "b2"]}],
+//    "children": [OBJECT, ...]}
+// or the placement of another template, with overrides:
+//   {"template": "tower", "id": "t2", "name": "Tower 2", "position": [...],
+//    "with": {"Tower.ID": 4, "brick3:active": false, "brick3:MeshRenderer.visible": false}}
+// Keys of "with" are "[innerId:]Component.field" or "[innerId:]name|tag|active|position|
+// rotation|scale"; without innerId they apply to the placed root. A field that refers to an
+// object takes an id of the same file; objects inside a placed template are "placedId/innerId".
+// Templates are found by name as templates/NAME.json, levels/NAME.json or scenes/NAME.json.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Math.h"
+
+namespace bs {
+
+class SceneObject;
+class World;
+
+/// Where a template copy goes: under `parent` (or the root), optionally at a world placement.
+struct InstantiateOptions {
+    SceneObject* parent = nullptr;
+    std::optional<glm::vec3> position;
+    std::optional<glm::quat> rotation;
+};
+
+/// One problem in a data file: "file: /json/pointer: problem".
+struct AssetProblem {
+    std::string file;
+    std::string pointer;
+    std::string problem;
+    std::string ToString() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + problem; }
+};
+
+class Assets {
+public:
+    explicit Assets(World& world) : world_(world) {}
+
+    void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+    const std::filesystem::path& root() const { return root_; }
+
+    /// The file a template or scene name maps to, or nothing.
+    std::optional<std::filesystem::path> FindTemplate(std::string_view name) const;
+    std::optional<std::filesystem::path> FindScene(std::string_view name) const;
+    bool TemplateExists(std::string_view name) const { return FindTemplate(name).has_value(); }
+
+    /// Parsed (and cached) JSON of a file; nullptr with problems on error.
+    const nlohmann::json* Load(const std::filesystem::path& file, std::vector<AssetProblem>& problems);
+
+    /// Copies a template into the world; the copy's creation and enable steps run here.
+    SceneObject* Instantiate(std::string_view name, const InstantiateOptions& options,
+                             std::vector<AssetProblem>& problems);
+    /// Makes a scene's objects; false with problems (objects made before the error stay).
+    bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
+
+    /// Checks a file (scene, template or animation controller) without keeping anything:
+    /// builds it into a scratch world and reports every problem found.
+    static std::vector<AssetProblem> Validate(const std::filesystem::path& file, const std::filesystem::path& root);
+    /// Every data file under the root.
+    std::vector<std::filesystem::path> AllFiles() const;
+
+    /// A checker for the files of one folder under the root that are not object files
+    /// (animation controllers): given the parsed file, it appends its problems.
+    using FileChecker = void (*)(const nlohmann::json& file, const std::string& displayName,
+                                 std::vector<AssetProblem>& problems);
+    static void RegisterFolderChecker(const std::string& folder, FileChecker checker);
+
+    /// Drops the cache (tests that rewrite files).
+    void ClearCache() { cache_.clear(); }
+
+    /// Path of `file` relative to the root's parent, as error lines show it ("assets/levels/1.json").
+    std::string DisplayName(const std::filesystem::path& file) const;
+
+private:
+    World& world_;
+    std::filesystem::path root_;
+    std::map<std::string, std::unique_ptr<nlohmann::json>> cache_;
+};
+
+}  // namespace bs

@@ -1,0 +1,49 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "platform/engine/Math.h"
+
+namespace bs {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0};
+    Vec2 deltaPosition{0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { LeftAlt, LeftControl, Escape, Count };
+
+/// What the player does this frame, written by an input source (SDL or a script) at the start of
+/// the frame and read by the game. Positions in pixels, origin bottom-left.
+struct Input {
+    static constexpr int kMaxTouches = 10;
+    int touchCount = 0;
+    std::array<Touch, kMaxTouches> touches{};
+    /// Set when the first touch began at any time since the previous fixed step (so that a tap
+    /// in a frame without a fixed step still counts in the next one). Cleared after each step.
+    bool firstTouchBeganSinceStep = false;
+
+    std::array<bool, 3> mouseHeld{};
+    std::array<bool, 3> mouseDown{};
+    std::array<bool, 3> mouseUp{};
+    Vec2 mousePosition{0};
+    /// "Mouse X", "Mouse Y": pointer motion this frame; "Mouse ScrollWheel": wheel steps.
+    float mouseX = 0, mouseY = 0, scrollWheel = 0;
+    std::array<bool, static_cast<int>(Key::Count)> keys{};
+    /// The on-screen or keyboard stick, each axis in -1..1.
+    Vec2 joystick{0};
+    Vec2 screenSize{1080, 1920};
+
+    const Touch& GetTouch(int index) const { return touches[index]; }
+    bool GetMouseButton(int button) const { return mouseHeld[button]; }
+    bool GetMouseButtonDown(int button) const { return mouseDown[button]; }
+    bool GetKey(Key key) const { return keys[static_cast<int>(key)]; }
+    /// "Mouse X", "Mouse Y" or "Mouse ScrollWheel"; 0 for any other name.
+    float GetAxis(std::string_view name) const;
+};
+
+}  // namespace bs

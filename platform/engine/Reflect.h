@@ -1,0 +1,343 @@
+#pragma once
+// Reflection: each component type lists its fields, entry points and timed sequences once, in a
+// static Describe(TypeBuilder<T>&). The data-file reader, the validator and the inspector all
+// work from that table.
+//
+//   class Tower : public bs::Component {
+//   public:
+//       int ID = 0;
+//       std::vector<bs::Ref<>> bricks;
+//       void Chop();
+//       bs::Sequence Regrow();
+//       static void Describe(bs::TypeBuilder<Tower>& t) {
+//           t.Field("ID", &Tower::ID).Field("bricks", &Tower::bricks);
+//           t.Entry("Chop", &Tower::Chop).Sequence("Regrow", &Tower::Regrow);
+//       }
+//   };
+//   BS_REGISTER_COMPONENT(Tower)   // in Tower.cpp
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Sequence.h"
+
+namespace bs {
+
+using Json = nlohmann::json;
+
+/// A reference to a stored template by name (a soldier, a falling-bricks effect...).
+struct TemplateRef {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    explicit operator bool() const { return !name.empty(); }
+};
+
+/// A surface look: renderers carry one; the game swaps them (a captured base).
+struct Material {
+    std::string name;
+    Color color;
+    friend bool operator==(const Material&, const Material&) = default;
+};
+
+/// Names of an enumeration's values for data files: specialise with a table of pairs.
+///   template <> struct EnumNames<MidMan> { static constexpr std::pair<const char*, MidMan> values[] = {...}; };
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+
+template <NamedEnum E>
+const char* EnumName(E value) {
+    for (auto& [name, v] : EnumNames<E>::values)
+        if (v == value) return name;
+    return "?";
+}
+
+template <class T>
+const TypeInfo& TypeOf();
+
+/// Resolves references while a data file is read. Implemented by the asset reader.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    /// The object a reference text names, or nullptr with `error` set.
+    virtual SceneObject* ResolveObject(const std::string& id, std::string& error) = 0;
+    /// Whether a template of this name can be loaded.
+    virtual bool TemplateExists(const std::string& name) = 0;
+};
+
+/// Reads one JSON value into a field; returns an error text or nothing.
+template <class T, class = void>
+struct FieldCodec;
+
+using ReadResult = std::optional<std::string>;
+
+inline ReadResult KindError(const char* expected, const Json& j) {
+    return std::string("expected ") + expected + ", got " + j.type_name();
+}
+
+template <>
+struct FieldCodec<float> {
+    static constexpr const char* kind = "number";
+    static ReadResult Read(const Json& j, float& out, ReadContext&) {
+        if (!j.is_number()) return KindError(kind, j);
+        out = j.get<float>();
+        return {};
+    }
+};
+template <>
+struct FieldCodec<int> {
+    static constexpr const char* kind = "integer";
+    static ReadResult Read(const Json& j, int& out, ReadContext&) {
+        if (!j.is_number_integer()) return KindError(kind, j);
+        auto v = j.get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) return std::string("integer out of range");
+        out = static_cast<int>(v);
+        return {};
+    }
+};
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kind = "bool";
+    static ReadResult Read(const Json& j, bool& out, ReadContext&) {
+        if (!j.is_boolean()) return KindError(kind, j);
+        out = j.get<bool>();
+        return {};
+    }
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kind = "text";
+    static ReadResult Read(const Json& j, std::string& out, ReadContext&) {
+        if (!j.is_string()) return KindError(kind, j);
+        out = j.get<std::string>();
+        return {};
+    }
+};
+template <NamedEnum E>
+struct FieldCodec<E> {
+    static constexpr const char* kind = "enum name";
+    static ReadResult Read(const Json& j, E& out, ReadContext&) {
+        if (!j.is_string()) return KindError(kind, j);
+        auto text = j.get<std::string>();
+        for (auto& [name, v] : EnumNames<E>::values)
+            if (text == name) {
+                out = v;
+                return {};
+            }
+        return "unknown value \"" + text + "\"";
+    }
+};
+
+ReadResult ReadFloats(const Json& j, float* out, int minCount, int maxCount, int& count);
+
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* kind = "vector [x, y, z]";
+    static ReadResult Read(const Json& j, Vec3& out, ReadContext&) {
+        int n = 0;
+        float v[3];
+        if (auto e = ReadFloats(j, v, 3, 3, n)) return e;
+        out = Vec3(v[0], v[1], v[2]);
+        return {};
+    }
+};
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* kind = "vector [x, y]";
+    static ReadResult Read(const Json& j, Vec2& out, ReadContext&) {
+        int n = 0;
+        float v[2];
+        if (auto e = ReadFloats(j, v, 2, 2, n)) return e;
+        out = Vec2(v[0], v[1]);
+        return {};
+    }
+};
+/// Rotations: [x, y, z] Euler degrees, or [x, y, z, w] a quaternion.
+template <>
+struct FieldCodec<Quat> {
+    static constexpr const char* kind = "rotation [x, y, z] degrees or [x, y, z, w]";
+    static ReadResult Read(const Json& j, Quat& out, ReadContext&);
+};
+/// Colours: [r, g, b], [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* kind = "colour";
+    static ReadResult Read(const Json& j, Color& out, ReadContext&);
+};
+/// Materials: a colour, or {"name": ..., "color": ...}.
+template <>
+struct FieldCodec<Material> {
+    static constexpr const char* kind = "material";
+    static ReadResult Read(const Json& j, Material& out, ReadContext&);
+};
+template <>
+struct FieldCodec<TemplateRef> {
+    static constexpr const char* kind = "template name";
+    static ReadResult Read(const Json& j, TemplateRef& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out = {};
+            return {};
+        }
+        if (!j.is_string()) return KindError(kind, j);
+        out.name = j.get<std::string>();
+        if (!ctx.TemplateExists(out.name)) return "no template named \"" + out.name + "\"";
+        return {};
+    }
+};
+/// Object references: the id of an object in the same file (null = none).
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static constexpr const char* kind = "object id";
+    static ReadResult Read(const Json& j, Ref<SceneObject>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out = {};
+            return {};
+        }
+        if (!j.is_string()) return KindError(kind, j);
+        std::string error;
+        SceneObject* o = ctx.ResolveObject(j.get<std::string>(), error);
+        if (!o) return error;
+        out = o;
+        return {};
+    }
+};
+/// Component references: the id of an object in the same file that carries a T.
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr const char* kind = "object id";
+    static ReadResult Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out = {};
+            return {};
+        }
+        if (!j.is_string()) return KindError(kind, j);
+        std::string error;
+        SceneObject* o = ctx.ResolveObject(j.get<std::string>(), error);
+        if (!o) return error;
+        T* c = o->Get<T>();
+        if (!c) return "object \"" + j.get<std::string>() + "\" has no " + TypeOf<T>().name;
+        out = c;
+        return {};
+    }
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr const char* kind = "list";
+    static ReadResult Read(const Json& j, std::vector<T>& out, ReadContext& ctx) {
+        if (!j.is_array()) return KindError(kind, j);
+        out.clear();
+        out.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i)
+            if (auto e = FieldCodec<T>::Read(j[i], out[i], ctx)) return "/" + std::to_string(i) + ": " + *e;
+        return {};
+    }
+};
+
+/// One reflected field. `read` returns an error; a leading "/n: " in it is a deeper pointer.
+struct FieldInfo {
+    std::string name;
+    const char* kind;
+    std::function<ReadResult(Component&, const Json&, ReadContext&)> read;
+};
+
+/// What the engine knows of a component type.
+class TypeInfo {
+public:
+    std::string name;
+    uint32_t steps = 0;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, std::function<void(Component&)>, std::less<>> entries;
+    std::map<std::string, std::function<Sequence(Component&)>, std::less<>> sequences;
+    std::function<bool(const Component&)> isInstance;
+
+    const FieldInfo* FindField(std::string_view field) const;
+
+    /// The registered type of this name, or nullptr.
+    static const TypeInfo* Find(std::string_view name);
+    /// Every registered type, by name.
+    static const std::map<std::string, const TypeInfo*, std::less<>>& All();
+    static void Register(const TypeInfo& type);
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    TypeBuilder& Field(std::string name, F T::*member) {
+        info_.fields.push_back(FieldInfo{std::move(name), FieldCodec<F>::kind,
+                                         [member](Component& c, const Json& j, ReadContext& ctx) {
+                                             return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
+                                         }});
+        return *this;
+    }
+    TypeBuilder& Entry(std::string name, void (T::*fn)()) {
+        info_.entries[std::move(name)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+        return *this;
+    }
+    TypeBuilder& Sequence(std::string name, bs::Sequence (T::*fn)()) {
+        info_.sequences[std::move(name)] = [fn](Component& c) { return (static_cast<T&>(c).*fn)(); };
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+namespace detail {
+template <class T, class Fn>
+constexpr bool Overrides() {
+    return !std::is_same_v<Fn, void (Component::*)()>;
+}
+std::string DemangledName(const char* mangled);
+}  // namespace detail
+
+/// The type table of T (built on first use from T::Describe, when T has one).
+template <class T>
+const TypeInfo& TypeOf() {
+    static const TypeInfo info = [] {
+        TypeInfo t;
+        t.name = detail::DemangledName(typeid(T).name());
+        if constexpr (detail::Overrides<T, decltype(&T::OnFirstFrame)>()) t.steps |= kStepFirstFrame;
+        if constexpr (detail::Overrides<T, decltype(&T::OnPhysics)>()) t.steps |= kStepPhysics;
+        if constexpr (detail::Overrides<T, decltype(&T::OnFrame)>()) t.steps |= kStepFrame;
+        if constexpr (detail::Overrides<T, decltype(&T::OnLate)>()) t.steps |= kStepLate;
+        if constexpr (detail::Overrides<T, decltype(&T::OnOverlay)>()) t.steps |= kStepOverlay;
+        if constexpr (detail::Overrides<T, decltype(&T::OnQuit)>()) t.steps |= kStepQuit;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            t.create = [] { return std::unique_ptr<Component>(new T()); };
+        t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+            TypeBuilder<T> b(t);
+            T::Describe(b);
+        }
+        return t;
+    }();
+    return info;
+}
+
+namespace detail {
+struct Registrar {
+    explicit Registrar(const TypeInfo& t) { TypeInfo::Register(t); }
+};
+}  // namespace detail
+
+}  // namespace bs
+
+/// Makes a component type known to data files by its class name. Put in the type's .cpp file.
+#define BS_REGISTER_COMPONENT(T) \
+    static const ::bs::detail::Registrar bs_registrar_##T{::bs::TypeOf<T>()};

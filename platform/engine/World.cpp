@@ -1,0 +1,334 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/engine/Log.h"
+
+namespace bs {
+namespace {
+
+// Calls one step of every runnable component in `list`. New components added during the pass
+// wait for the next frame (they are not started yet anyway). An exception thrown by one
+// component ends only that component's step.
+template <class Fn>
+void RunStep(const std::vector<Component*>& list, Fn&& step) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->runnable()) continue;
+        try {
+            step(c);
+        } catch (const std::exception& e) {
+            log::Error(c->type().name + " on \"" + c->gameObject().name + "\": " + e.what());
+        }
+    }
+}
+
+}  // namespace
+
+World::World(WorldConfig config)
+    : config_(std::move(config)),
+      assets(*this),
+      table_(std::make_unique<ObjectTable>()),
+      scheduler_(std::make_unique<Scheduler>(*this)) {
+    random.Seed(config_.seed);
+    assets.SetRoot(config_.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : config_.assetsDir);
+    std::filesystem::path dataDir = config_.dataDir.empty() ? Settings::DefaultDataDir() : config_.dataDir;
+    settings.Open(dataDir / "settings.json");
+    input.screenSize = Vec2(static_cast<float>(config_.width), static_cast<float>(config_.height));
+    for (const SubsystemFactory& f : SubsystemFactories()) {
+        std::unique_ptr<Subsystem> s = f.make(*this, config_);
+        if (!s) continue;
+        systemsByType_[f.type] = s.get();
+        systems_.push_back(std::move(s));
+    }
+}
+
+World::~World() {
+    ClearScene();
+    scheduler_->StopAll();
+    systemsByType_.clear();
+    systems_.clear();
+}
+
+// --- objects ---------------------------------------------------------------------------------
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+    auto* o = new SceneObject(*this, std::move(name), nextSerial_++);
+    o->slot_ = table_->Add(o);
+    objectsInOrder_.push_back(o);
+    if (parent) o->SetParent(parent, false);
+    return *o;
+}
+
+void World::Destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({object.ref(), time.time + delaySeconds});
+        return;
+    }
+    if (object.destroyQueued_) return;
+    object.destroyQueued_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, SceneObject* parent) {
+    std::vector<AssetProblem> problems;
+    SceneObject* root = assets.Instantiate(templateName, InstantiateOptions{parent, {}, {}}, problems);
+    for (auto& p : problems) log::Error(p.ToString());
+    return root;
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, SceneObject* parent) {
+    std::vector<AssetProblem> problems;
+    SceneObject* root = assets.Instantiate(templateName, InstantiateOptions{parent, position, rotation}, problems);
+    for (auto& p : problems) log::Error(p.ToString());
+    return root;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (auto* o : objectsInOrder_)
+        if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+}
+
+SceneObject* World::FindByName(std::string_view name) const {
+    for (auto* o : objectsInOrder_)
+        if (o->name == name) return o;
+    return nullptr;
+}
+
+// --- components ------------------------------------------------------------------------------
+
+void World::RegisterComponent(Component& c) {
+    uint32_t steps = c.type_->steps;
+    if (steps & kStepPhysics) physicsList_.push_back(&c);
+    if (steps & kStepFrame) frameList_.push_back(&c);
+    if (steps & kStepLate) lateList_.push_back(&c);
+    if (steps & kStepOverlay) overlayList_.push_back(&c);
+    if (steps & kStepQuit) quitList_.push_back(&c);
+}
+
+void World::FinishCreation(Component& c) {
+    if (c.created_) return;
+    c.created_ = true;
+    try {
+        c.OnCreate();
+    } catch (const std::exception& e) {
+        log::Error(c.type().name + " creation on \"" + c.gameObject().name + "\": " + e.what());
+    }
+    UpdateRunnable(c);
+}
+
+void World::UpdateRunnable(Component& c) {
+    bool active = c.created_ && !c.destroyed_ && c.enabled_ && c.object_->activeInHierarchy_;
+    if (active != c.wasActive_) {
+        c.wasActive_ = active;
+        if (active && !c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingFirstFrame_.push_back(&c);
+        }
+        try {
+            if (active)
+                c.OnEnable();
+            else
+                c.OnDisable();
+        } catch (const std::exception& e) {
+            log::Error(c.type().name + " on \"" + c.gameObject().name + "\": " + e.what());
+        }
+    }
+    c.runnable_ = c.wasActive_ && c.started_;
+}
+
+void World::RunFirstFrames() {
+    // First-frame steps may make objects whose own first-frame steps run in this same pass.
+    while (!pendingFirstFrame_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingFirstFrame_);
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->destroyed_ || c->started_) continue;
+            // Switched off again before its first frame: it starts when next enabled.
+            if (!c->wasActive_) continue;
+            c->started_ = true;
+            c->runnable_ = c->wasActive_;
+            try {
+                c->OnFirstFrame();
+            } catch (const std::exception& e) {
+                log::Error(c->type().name + " on \"" + c->gameObject().name + "\": " + e.what());
+            }
+        }
+    }
+}
+
+// --- the frame -------------------------------------------------------------------------------
+
+void World::Frame(float realDelta) {
+    if (!(realDelta >= 0)) realDelta = 0;
+    time.frameCount++;
+    time.unscaledDeltaTime = realDelta;
+    time.unscaledTime += realDelta;
+    const float scaled = paused_ ? 0.0f : std::min(realDelta, time.maximumDeltaTime) * time.timeScale;
+    time.deltaTime = scaled;
+    time.time += scaled;
+
+    for (auto& s : systems_) s->PollInput();
+    RunFirstFrames();
+
+    // Fixed steps. A small tolerance keeps 1/60 s frames from drifting past a 0.02 s step.
+    fixedAccumulator_ += scaled;
+    const double step = time.fixedDeltaTime;
+    while (step > 0 && fixedAccumulator_ >= step - 1e-7) {
+        fixedAccumulator_ -= step;
+        time.inFixedStep = true;
+        time.deltaTime = time.fixedDeltaTime;
+        // A touch that began since the previous fixed step reads as beginning in this one, so a
+        // tap that lands in a frame without a fixed step is not lost.
+        const bool latched = input.firstTouchBeganSinceStep;
+        const int savedCount = input.touchCount;
+        const TouchPhase savedPhase = input.touches[0].phase;
+        if (latched) {
+            input.touchCount = std::max(input.touchCount, 1);
+            input.touches[0].phase = TouchPhase::Began;
+        }
+        RunStep(physicsList_, [](Component* c) { c->OnPhysics(); });
+        for (auto& s : systems_) s->FixedStep(time.fixedDeltaTime);
+        if (latched) {
+            input.touchCount = savedCount;
+            input.touches[0].phase = savedPhase;
+        }
+        input.firstTouchBeganSinceStep = false;
+        time.fixedTime += step;
+        time.inFixedStep = false;
+        time.deltaTime = scaled;
+    }
+
+    RunFirstFrames();
+    RunStep(frameList_, [](Component* c) { c->OnFrame(); });
+    scheduler_->ResumeDue();
+    for (auto& s : systems_) s->AnimationUpdate(scaled);
+    RunStep(lateList_, [](Component* c) { c->OnLate(); });
+    for (auto& s : systems_) s->LateUpdate(scaled);
+
+    ApplyDestructions();
+    if (hasPendingScene_) {
+        hasPendingScene_ = false;
+        std::string name = std::move(pendingScene_);
+        LoadSceneNow(name);
+    }
+
+    overlayRan_ = false;
+    for (auto& s : systems_) s->Render();
+    // Without a renderer the overlay steps still run, so headless runs and tests see them.
+    if (!overlayRan_) RunOverlay();
+}
+
+void World::RunOverlay() {
+    overlayRan_ = true;
+    RunStep(overlayList_, [](Component* c) { c->OnOverlay(); });
+}
+
+void World::Quit() {
+    if (quitDone_) return;
+    quitDone_ = true;
+    // The quit step reaches every enabled component, started or not.
+    for (Component* c : quitList_)
+        if (c->created_ && !c->destroyed_ && c->isActiveAndEnabled()) c->OnQuit();
+    for (auto& s : systems_) s->Shutdown();
+}
+
+// --- destruction -----------------------------------------------------------------------------
+
+void World::ApplyDestructions() {
+    if (!delayedDestroys_.empty()) {
+        for (auto& d : delayedDestroys_)
+            if (time.time >= d.at) {
+                if (SceneObject* o = d.object.Get()) Destroy(*o);
+                d.object = nullptr;
+            }
+        std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
+    }
+    // Destruction steps may queue more destructions: keep going until none are left.
+    while (!destroyQueue_.empty()) {
+        std::vector<SceneObject*> batch;
+        batch.swap(destroyQueue_);
+        std::vector<SceneObject*> doomed;
+        for (SceneObject* o : batch) CollectSubtree(*o, doomed);
+        TearDown(doomed);
+    }
+}
+
+void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+    if (root.tornDown_) return;
+    root.tornDown_ = true;
+    root.destroyQueued_ = true;
+    out.push_back(&root);
+    for (SceneObject* c : root.children_) CollectSubtree(*c, out);
+}
+
+void World::TearDown(std::vector<SceneObject*>& doomed) {
+    for (SceneObject* o : doomed) {
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            UpdateRunnable(*c);  // runs OnDisable if it was enabled
+        }
+    }
+    for (SceneObject* o : doomed) {
+        for (auto& c : o->components_) {
+            if (c->created_) {
+                try {
+                    c->OnDestroy();
+                } catch (const std::exception& e) {
+                    log::Error(c->type().name + " on \"" + o->name + "\": " + e.what());
+                }
+            }
+            scheduler_->StopOwner(c.get());
+        }
+    }
+    auto dead = [](Component* c) { return c->destroyed_; };
+    for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_, &pendingFirstFrame_})
+        std::erase_if(*list, dead);
+    std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
+    for (SceneObject* o : doomed) {
+        if (o->parent_ && !o->parent_->tornDown_) {
+            auto& siblings = o->parent_->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+        }
+        table_->Remove(o->slot_);
+    }
+    for (SceneObject* o : doomed) delete o;
+}
+
+// --- scenes ----------------------------------------------------------------------------------
+
+void World::LoadScene(std::string name) {
+    pendingScene_ = std::move(name);
+    hasPendingScene_ = true;
+}
+
+void World::ClearScene() {
+    for (auto& s : systems_) s->SceneUnloading();
+    scheduler_->StopAll();
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* o : objectsInOrder_)
+        if (!o->parent_) CollectSubtree(*o, doomed);
+    TearDown(doomed);
+    destroyQueue_.clear();
+    delayedDestroys_.clear();
+    fixedAccumulator_ = 0;
+    input.firstTouchBeganSinceStep = false;
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+    ClearScene();
+    for (auto& s : systems_) s->SceneCleared();
+    std::vector<AssetProblem> problems;
+    bool ok = assets.BuildScene(name, problems);
+    for (auto& p : problems) log::Error(p.ToString());
+    sceneName_ = name;
+    ++sceneLoads_;
+    for (auto& s : systems_) s->SceneLoaded();
+    return ok;
+}
+
+}  // namespace bs

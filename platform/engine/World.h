@@ -1,0 +1,164 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/ObjectTable.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Sequence.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/Subsystem.h"
+#include "platform/engine/Time.h"
+
+namespace bs {
+
+struct WorldConfig {
+    /// No window, no renderer; input comes from a script or from tests.
+    bool headless = true;
+    /// Where the settings file and analytics log live. Empty: the user's data directory.
+    std::filesystem::path dataDir;
+    /// Root of the data files (scenes/, levels/, templates/, animators/).
+    std::filesystem::path assetsDir;
+    uint32_t seed = 1;
+    /// Window size (and screenshot size) in pixels.
+    int width = 540, height = 960;
+};
+
+/// The engine: one scene of objects, the frame loop, timed sequences, and the services.
+class World {
+public:
+    explicit World(WorldConfig config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const WorldConfig& config() const { return config_; }
+
+    // --- services
+    Time time;
+    Input input;
+    Settings settings;
+    Random random;
+    Assets assets;
+
+    /// The subsystem of type S, or nullptr when this world has none.
+    template <class S>
+    S* System() const {
+        auto it = systemsByType_.find(std::type_index(typeid(S)));
+        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // --- objects
+    /// A new empty object (at the root, or under `parent` keeping a zero local placement).
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    /// Queues destruction of the object and everything under it for the end of this frame, or
+    /// after `delaySeconds` of scaled time.
+    void Destroy(SceneObject& object, float delaySeconds = 0);
+    /// Copies a stored template into the scene (at the root or under `parent`). The copy's
+    /// creation and enable steps run before this returns. nullptr (and a log line) on failure.
+    SceneObject* Instantiate(std::string_view templateName, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const TemplateRef& ref, SceneObject* parent = nullptr) {
+        return Instantiate(ref.name, parent);
+    }
+    /// Same, placed at a world position and rotation (before its creation steps run).
+    SceneObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+
+    /// The first live component of kind T in the scene, in creation order (active or not).
+    template <class T>
+    T* FindFirst() const {
+        for (auto* o : objectsInOrder_)
+            if (auto* t = o->Get<T>()) return t;
+        return nullptr;
+    }
+    /// Every active object with this tag, in creation order (appends to `out` after clearing).
+    void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const {
+        std::vector<SceneObject*> out;
+        FindAllWithTag(tag, out);
+        return out;
+    }
+    /// The first object of this name at any depth (active or not), or nullptr.
+    SceneObject* FindByName(std::string_view name) const;
+    /// All live objects in creation order.
+    const std::vector<SceneObject*>& objects() const { return objectsInOrder_; }
+
+    // --- scenes
+    /// Loads a scene at the end of this frame: the old scene's objects are destroyed and their
+    /// sequences ended, then the new scene's objects are made.
+    void LoadScene(std::string name);
+    /// Loads a scene at once (start-up, tests). Returns false and logs when it cannot be read.
+    bool LoadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+    /// Number of scene loads so far (1 after the first).
+    int sceneLoads() const { return sceneLoads_; }
+
+    // --- the frame
+    /// Runs one frame of `realDelta` seconds.
+    void Frame(float realDelta);
+    /// Calls every component's quit step and shuts the subsystems down. Call once at exit.
+    void Quit();
+    /// Ask the app to stop after this frame (Escape, window close).
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    /// Stops the clocks while the app is in the background (scaled and fixed time stand still).
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+    /// Runs the overlay-draw steps (called by the renderer inside its UI pass).
+    void RunOverlay();
+
+    Scheduler& scheduler() { return *scheduler_; }
+    ObjectTable& objectTable() { return *table_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Assets;
+    friend class AssetBuilder;
+
+    void RunFirstFrames();
+    void ApplyDestructions();
+    void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
+    void TearDown(std::vector<SceneObject*>& doomed);
+    void RegisterComponent(Component& c);
+    void FinishCreation(Component& c);
+    void UpdateRunnable(Component& c);
+    void ClearScene();
+
+    WorldConfig config_;
+    std::unique_ptr<ObjectTable> table_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::vector<std::unique_ptr<Subsystem>> systems_;
+    std::unordered_map<std::type_index, Subsystem*> systemsByType_;
+    std::vector<SceneObject*> objectsInOrder_;
+    // Per-step dispatch lists, in creation order; destroyed entries are compacted at frame end.
+    std::vector<Component*> physicsList_, frameList_, lateList_, overlayList_, quitList_;
+    std::vector<Component*> pendingFirstFrame_;
+    std::vector<SceneObject*> destroyQueue_;
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    bool overlayRan_ = false;
+    std::string pendingScene_;
+    bool hasPendingScene_ = false;
+    std::string sceneName_;
+    int sceneLoads_ = 0;
+    uint64_t nextSerial_ = 1;
+    double fixedAccumulator_ = 0;
+    bool quitRequested_ = false;
+    bool paused_ = false;
+    bool quitDone_ = false;
+};
+
+}  // namespace bs
