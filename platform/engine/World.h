@@ -31,6 +31,8 @@ struct WorldConfig {
     uint32_t seed = 1;
     /// Window size (and screenshot size) in pixels.
     int width = 540, height = 960;
+    /// Scripted input for headless runs and tests (see platform/input/InputScript.h); empty: none.
+    std::string inputScript;
 };
 
 /// The engine: one scene of objects, the frame loop, timed sequences, and the services.

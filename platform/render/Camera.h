@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/engine/Component.h"
+
+namespace bs {
+
+/// A view into the scene. The view on screen comes from the enabled camera of highest depth
+/// whose object is active (see Current).
+class Camera : public Component {
+public:
+    float depth = 0;
+    /// Vertical field of view in degrees.
+    float fieldOfView = 60;
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    Color background{0.53f, 0.74f, 0.86f, 1};
+
+    /// The camera that draws the scene, or nullptr if none is enabled on an active object.
+    static Camera* Current(const World& world);
+
+    Mat4 View() const;
+    Mat4 Projection(float aspect) const;
+    /// Projects a world point to screen pixels (top-left origin, y down). False when the point
+    /// is behind the camera.
+    bool WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const;
+
+    static void Describe(TypeBuilder<Camera>& t);
+};
+
+}  // namespace bs
