@@ -1,0 +1,7 @@
+#include "match/BrickImage.h"
+
+namespace bs {
+
+BS_REGISTER_COMPONENT(BrickImage)
+
+}  // namespace bs

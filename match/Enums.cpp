@@ -1,0 +1,7 @@
+#include "match/Enums.h"
+
+namespace bs {
+
+BS_REGISTER_COMPONENT(Enums)
+
+}  // namespace bs
