@@ -1,0 +1,209 @@
+// Data files: copying templates (references remapped, creation steps during the copy), nested
+// placements with overrides, and the reader's errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+
+enum class Team { Blue = 0, Green = 1 };
+template <>
+struct EnumNames<Team> {
+    static constexpr std::pair<const char*, Team> values[] = {{"Blue", Team::Blue}, {"Green", Team::Green}};
+};
+
+namespace {
+
+class Part;
+
+// A component with one field of each kind the reader knows.
+class Sample : public Component {
+public:
+    float speed = 1;
+    int count = 0;
+    bool open = false;
+    std::string label;
+    Team team = Team::Blue;
+    Vec3 offset{0};
+    Quat turn{1, 0, 0, 0};
+    Color tint;
+    std::vector<int> steps;
+    Ref<SceneObject> partner;
+    Ref<Part> part;
+    std::vector<Ref<SceneObject>> list;
+    TemplateRef spawn;
+
+    // What the creation step saw: references are already set when it runs.
+    bool partnerSetAtCreation = false;
+    void OnCreate() override { partnerSetAtCreation = static_cast<bool>(partner); }
+
+    static void Describe(TypeBuilder<Sample>& t) {
+        t.Field("speed", &Sample::speed)
+            .Field("count", &Sample::count)
+            .Field("open", &Sample::open)
+            .Field("label", &Sample::label)
+            .Field("team", &Sample::team)
+            .Field("offset", &Sample::offset)
+            .Field("turn", &Sample::turn)
+            .Field("tint", &Sample::tint)
+            .Field("steps", &Sample::steps)
+            .Field("partner", &Sample::partner)
+            .Field("part", &Sample::part)
+            .Field("list", &Sample::list)
+            .Field("spawn", &Sample::spawn);
+    }
+};
+BS_REGISTER_COMPONENT(Sample)
+
+class Part : public Component {
+public:
+    int value = 0;
+    static void Describe(TypeBuilder<Part>& t) { t.Field("value", &Part::value); }
+};
+BS_REGISTER_COMPONENT(Part)
+
+class AssetsTest : public ::testing::Test {
+protected:
+    test::TestWorld w{true};
+};
+
+TEST_F(AssetsTest, ACopyIsAFreshTreeWithReferencesIntoItself) {
+    w.assets.Write("templates/pair.json", R"({"root": {
+        "name": "pair", "id": "top",
+        "components": [{"type": "Sample", "partner": "other", "part": "other", "list": ["top", "other"],
+                        "speed": 2.5, "count": 3, "open": true, "label": "hi", "team": "Green",
+                        "offset": [1, 2, 3], "turn": [0, 90, 0], "tint": "#ff8000",
+                        "steps": [1, 2], "spawn": "pair"}],
+        "children": [{"name": "other", "id": "other", "position": [0, 1, 0],
+                      "components": [{"type": "Part", "value": 7}]}]}})");
+    SceneObject* a = w->Instantiate("pair");
+    SceneObject* b = w->Instantiate("pair", Vec3(10, 0, 0), Quat(1, 0, 0, 0));
+    ASSERT_TRUE(a && b);
+    auto* sa = a->Get<Sample>();
+    auto* sb = b->Get<Sample>();
+    ASSERT_TRUE(sa && sb);
+
+    EXPECT_EQ(sa->partner.Get(), a->child(0));
+    EXPECT_EQ(sb->partner.Get(), b->child(0)) << "each copy refers into itself";
+    EXPECT_EQ(sb->part.Get(), b->child(0)->Get<Part>());
+    EXPECT_EQ(sb->list.size(), 2u);
+    EXPECT_EQ(sb->list[0].Get(), b);
+    EXPECT_TRUE(sa->partnerSetAtCreation) << "creation runs after every field is read, during the copy";
+    EXPECT_FLOAT_EQ(b->child(0)->position().x, 10);
+
+    EXPECT_FLOAT_EQ(sa->speed, 2.5f);
+    EXPECT_EQ(sa->count, 3);
+    EXPECT_TRUE(sa->open);
+    EXPECT_EQ(sa->label, "hi");
+    EXPECT_EQ(sa->team, Team::Green);
+    EXPECT_EQ(sa->offset, Vec3(1, 2, 3));
+    EXPECT_NEAR((sa->turn * Vec3(0, 0, 1)).x, 1, 1e-5);
+    EXPECT_FLOAT_EQ(sa->tint.g, 128.0f / 255.0f);
+    EXPECT_EQ(sa->steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sa->spawn.name, "pair");
+}
+
+TEST_F(AssetsTest, NestedPlacementsApplyTheirOverrides) {
+    w.assets.Write("templates/stack.json", R"({"root": {
+        "name": "stack", "id": "stack", "components": [{"type": "Part", "value": 1}],
+        "children": [{"name": "brick", "id": "brick", "components": [{"type": "Part", "value": 2}]}]}})");
+    w.assets.Write("templates/base.json", R"({"root": {
+        "name": "base", "id": "base",
+        "components": [{"type": "Sample", "partner": "s2/brick"}],
+        "children": [
+            {"template": "stack", "id": "s1"},
+            {"template": "stack", "id": "s2", "name": "second", "position": [0, 3, 0],
+             "with": {"Part.value": 5, "brick:Part.value": 9, "brick:active": false, "tag": "myTower"}}]}})");
+    SceneObject* base = w->Instantiate("base");
+    ASSERT_TRUE(base);
+    SceneObject* s1 = base->child(0);
+    SceneObject* s2 = base->child(1);
+    EXPECT_EQ(s1->Get<Part>()->value, 1) << "the first placement keeps the template's values";
+    EXPECT_EQ(s2->name, "second");
+    EXPECT_EQ(s2->tag(), "myTower");
+    EXPECT_EQ(s2->Get<Part>()->value, 5);
+    EXPECT_EQ(s2->child(0)->Get<Part>()->value, 9);
+    EXPECT_FALSE(s2->child(0)->activeSelf());
+    EXPECT_EQ(base->Get<Sample>()->partner.Get(), s2->child(0)) << "ids inside placements are placed/inner";
+}
+
+TEST_F(AssetsTest, BadDataIsReportedWithFileAndPointerAndNothingIsMade) {
+    struct Case {
+        const char* body;  // the root object
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"components": [{"type": "Sprocket"}]})", "/templates/bad.json: /root/components/0/type: unknown component \"Sprocket\""},
+        {R"({"components": [{"type": "Part", "valeu": 1}]})", "/templates/bad.json: /root/components/0/valeu: Part has no field \"valeu\""},
+        {R"({"components": [{"type": "Part", "value": "seven"}]})", "/templates/bad.json: /root/components/0/value:"},
+        {R"({"components": [{"type": "Sample", "team": "Blu"}]})", "/root/components/0/team: unknown value \"Blu\""},
+        {R"({"components": [{"type": "Sample", "partner": "nobody"}]})", "/root/components/0/partner:"},
+        {R"({"components": [{"type": "Sample", "part": "self"}], "id": "self"})", "/root/components/0/part: object"},
+        {R"({"components": [{"type": "Sample", "steps": [1, "x"]}]})", "/root/components/0/steps/1:"},
+        {R"({"children": [{"template": "nothing"}]})", "/root/children/0/template: no template named \"nothing\""},
+        {R"({"colour": [1, 0, 0]})", "/root/colour: unknown key \"colour\""},
+        {R"({"children": [{"template": "bad"}]})", "places itself"},
+    };
+    for (const auto& c : cases) {
+        w.assets.Write("templates/bad.json", std::string(R"({"root": )") + c.body + "}");
+        w->assets.ClearCache();
+        std::vector<AssetProblem> problems;
+        auto before = w->objects().size();
+        EXPECT_EQ(w->assets.Instantiate("bad", {}, problems), nullptr) << c.body;
+        EXPECT_EQ(w->objects().size(), before) << "a copy with problems is discarded: " << c.body;
+        ASSERT_FALSE(problems.empty()) << c.body;
+        EXPECT_NE(problems[0].ToString().find(c.expected), std::string::npos)
+            << "got: " << problems[0].ToString() << "\nwanted: " << c.expected;
+    }
+}
+
+TEST_F(AssetsTest, MalformedJsonNamesTheLineAndColumn) {
+    w.assets.Write("templates/broken.json", "{\"root\": {\n  \"name\": \"x\",,\n}}");
+    std::vector<AssetProblem> problems;
+    EXPECT_EQ(w->assets.Instantiate("broken", {}, problems), nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].ToString().find("/templates/broken.json: /: line 2"), std::string::npos)
+        << problems[0].ToString();
+}
+
+TEST_F(AssetsTest, NamesFromOutsideNeverReachOtherFiles) {
+    w.assets.Write("templates/ok.json", R"({"root": {"name": "ok"}})");
+    for (const char* name : {"../templates/ok", "/etc/passwd", "", "templates/ok", ".hidden"}) {
+        LogCapture quiet;
+        EXPECT_FALSE(w->assets.FindTemplate(name).has_value()) << name;
+    }
+    EXPECT_TRUE(w->assets.FindTemplate("ok").has_value());
+}
+
+TEST_F(AssetsTest, SceneLoadReplacesEveryObject) {
+    w.assets.Write("scenes/a.json", R"({"objects": [{"name": "one"}, {"name": "two"}]})");
+    w.assets.Write("scenes/b.json", R"({"objects": [{"name": "three"}]})");
+    ASSERT_TRUE(w->LoadSceneNow("a"));
+    Ref<SceneObject> one(w->FindByName("one"));
+    w->CreateObject("made at run time");
+    w->LoadScene("b");
+    EXPECT_TRUE(one) << "applied at the end of the frame";
+    w.Frames(1);
+    EXPECT_FALSE(one);
+    EXPECT_EQ(w->objects().size(), 1u);
+    EXPECT_EQ(w->sceneName(), "b");
+    EXPECT_EQ(w->sceneLoads(), 2);
+}
+
+TEST_F(AssetsTest, ValidateReportsEveryProblemOfAFile) {
+    auto file = w.assets.Write("templates/two.json", R"({"root": {"components": [
+        {"type": "Part", "value": true}, {"type": "Nope"}]}})");
+    auto problems = Assets::Validate(file, w.assets.path());
+    ASSERT_EQ(problems.size(), 2u);
+    std::string all = problems[0].ToString() + "\n" + problems[1].ToString();
+    EXPECT_NE(all.find("/root/components/0/value"), std::string::npos) << all;
+    EXPECT_NE(all.find("/root/components/1/type"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace bs

@@ -1,0 +1,196 @@
+// Scene objects: placement in a hierarchy, activation, handles, destruction, searches.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine/World.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, const char* what) {
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
+}
+
+// Records its enable and disable steps.
+class Switch : public Component {
+public:
+    int enables = 0, disables = 0, frames = 0, destroys = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void OnFrame() override { ++frames; }
+    void OnDestroy() override { ++destroys; }
+};
+BS_REGISTER_COMPONENT(Switch)
+
+class SceneObjectTest : public ::testing::Test {
+protected:
+    test::TestWorld w;
+};
+
+TEST_F(SceneObjectTest, ChildPlacementFollowsParent) {
+    auto& parent = w->CreateObject("parent");
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(QuatFromEuler({0, 90, 0}));  // forward now points along +x
+    parent.SetLocalScale({2, 2, 2});
+    auto& child = w->CreateObject("child", &parent);
+    child.SetLocalPosition({0, 0, 1});
+
+    ExpectNear(parent.forward(), {1, 0, 0}, "parent forward");
+    ExpectNear(child.position(), {12, 0, 0}, "child world position");
+    ExpectNear(child.lossyScale(), {2, 2, 2}, "child world scale");
+
+    child.SetPosition({10, 4, 0});
+    ExpectNear(child.localPosition(), {0, 2, 0}, "local from world");
+}
+
+TEST_F(SceneObjectTest, ReparentingKeepsWorldPlacementOrLocal) {
+    auto& a = w->CreateObject("a");
+    a.SetPosition({5, 0, 0});
+    a.SetRotation(QuatFromEuler({0, 90, 0}));
+    auto& b = w->CreateObject("b");
+    b.SetPosition({1, 2, 3});
+
+    b.SetParent(&a, true);
+    ExpectNear(b.position(), {1, 2, 3}, "kept world position");
+    ExpectNear(b.forward(), {0, 0, 1}, "kept world rotation");
+
+    auto& c = w->CreateObject("c");
+    c.SetLocalPosition({0, 0, 1});
+    c.SetParent(&a, false);
+    ExpectNear(c.position(), {6, 0, 0}, "kept local position");
+
+    b.SetParent(nullptr, true);
+    ExpectNear(b.position(), {1, 2, 3}, "back at the root");
+    EXPECT_EQ(a.childCount(), 1);
+}
+
+TEST_F(SceneObjectTest, TranslateAndRotateUseTheObjectsOwnFrame) {
+    auto& o = w->CreateObject("o");
+    o.Rotate({0, 90, 0});
+    o.Translate({0, 0, 2});  // forward is +x now
+    ExpectNear(o.position(), {2, 0, 0}, "translate along own forward");
+    o.Rotate({-90, 0, 0});  // pitch up about the own right axis
+    ExpectNear(o.forward(), {0, 1, 0}, "own-axis rotation");
+
+    auto& looker = w->CreateObject("looker");
+    looker.SetPosition({0, 0, 0});
+    looker.LookAt({0, 0, -5});
+    ExpectNear(looker.forward(), {0, 0, -1}, "look-at");
+    looker.LookAt({3, 0, 0});
+    ExpectNear(looker.forward(), {1, 0, 0}, "look-at");
+}
+
+TEST_F(SceneObjectTest, ActivationRunsEnableAndDisableOnlyOnEffectiveChanges) {
+    auto& parent = w->CreateObject("parent");
+    auto& child = w->CreateObject("child", &parent);
+    auto& sw = child.Add<Switch>();
+    EXPECT_EQ(sw.enables, 1);
+
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(sw.disables, 1);
+
+    child.SetActive(false);  // already off through its parent: no step
+    parent.SetActive(true);
+    EXPECT_EQ(sw.enables, 1);
+    child.SetActive(true);
+    EXPECT_EQ(sw.enables, 2);
+
+    sw.SetEnabled(false);
+    w.Frames(3);
+    EXPECT_EQ(sw.frames, 0) << "a disabled component gets no frame steps";
+    EXPECT_EQ(sw.disables, 2);
+    sw.SetEnabled(true);
+    w.Frames(3);
+    EXPECT_EQ(sw.frames, 3);
+}
+
+TEST_F(SceneObjectTest, HandlesReadEmptyOnceDestructionIsApplied) {
+    auto& root = w->CreateObject("root");
+    auto& child = w->CreateObject("child", &root);
+    auto& sw = child.Add<Switch>();
+    Ref<SceneObject> rootRef(&root);
+    Ref<Switch> swRef(&sw);
+
+    w->Destroy(root);
+    EXPECT_TRUE(rootRef) << "still live until the end of the frame";
+    EXPECT_TRUE(swRef);
+    EXPECT_EQ(w->FindByName("child"), &child) << "still found by searches";
+
+    w.Frames(1);
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(swRef) << "a component handle dies with its object's parent";
+    EXPECT_EQ(w->FindByName("child"), nullptr);
+
+    // A slot reused by a new object does not revive an old handle.
+    auto& fresh = w->CreateObject("fresh");
+    EXPECT_FALSE(rootRef);
+    EXPECT_TRUE(Ref<SceneObject>(&fresh));
+}
+
+TEST_F(SceneObjectTest, DelayedDestructionWaitsForScaledTime) {
+    auto& o = w->CreateObject("o");
+    Ref<SceneObject> ref(&o);
+    w->Destroy(o, 0.5f);
+    w.Frames(29);  // 0.483 s
+    EXPECT_TRUE(ref);
+    w.Frames(1);
+    EXPECT_FALSE(ref);
+
+    auto& p = w->CreateObject("p");
+    Ref<SceneObject> pref(&p);
+    w->Destroy(p, 0.1f);
+    w->time.timeScale = 0;
+    w.Frames(60);
+    EXPECT_TRUE(pref) << "time scale 0 holds the timer";
+}
+
+TEST_F(SceneObjectTest, SearchesByTagAndKind) {
+    auto& a = w->CreateObject("a");
+    auto& b = w->CreateObject("b");
+    auto& c = w->CreateObject("c");
+    auto& d = w->CreateObject("d", &b);
+    for (auto* o : {&c, &a, &d, &b}) o->SetTag("myTower");
+    c.SetActive(false);
+
+    auto found = w->FindAllWithTag("myTower");
+    EXPECT_EQ(found, (std::vector<SceneObject*>{&a, &b, &d})) << "active only, in creation order";
+    EXPECT_TRUE(w->FindAllWithTag("mytower").empty()) << "tags compare exactly";
+
+    EXPECT_EQ(w->FindFirst<Switch>(), nullptr);
+    auto& s2 = d.Add<Switch>();
+    b.Add<Switch>();
+    EXPECT_EQ(w->FindFirst<Switch>(), b.Get<Switch>()) << "first in creation order of objects";
+    (void)s2;
+    EXPECT_EQ(b.Find("d"), &d);
+}
+
+TEST_F(SceneObjectTest, DestroyingDuringAFrameStepIsSafe) {
+    // Components destroy each other from inside frame steps: no step reaches a destroyed one
+    // after the frame, and none is skipped within it.
+    class Killer : public Component {
+    public:
+        Ref<SceneObject> victim;
+        void OnFrame() override {
+            if (victim) world().Destroy(*victim);
+        }
+    };
+    auto& victim = w->CreateObject("victim");
+    auto& sw = victim.Add<Switch>();
+    auto& killerObj = w->CreateObject("killer");
+    auto& killer = killerObj.Add<Killer>();
+    killer.victim = Ref<SceneObject>(&victim);
+    Ref<Switch> swRef(&sw);
+    w.Frames(1);
+    EXPECT_FALSE(swRef);
+    w.Frames(2);  // no crash, nothing dangling
+}
+
+}  // namespace
+}  // namespace bs
