@@ -1,0 +1,172 @@
+#pragma once
+// A team's worker: chops brick towers, carries the bricks home and pours them into its base,
+// where they become soldiers. The worker whose midMan is Player is steered by the player through
+// the twin-stick motor on the same object; every other worker is driven by the computer through
+// its navigation agent. Both kinds run this one component and are told apart by midMan alone.
+//
+// This file holds the worker's data, its creation step and two small operations (Tag,
+// FindClosestTower). Every list marked "level data" must exist in the level file (an empty list
+// is fine). A missing reference ends the step that needs it, as everywhere in the game: in the
+// creation step a missing SimpleTrail therefore leaves rigid, animator, gameManager,
+// navMeshAgent and stickMotor unset, so every worker needs a blade trail.
+#include <string_view>
+#include <vector>
+
+#include "match/Enums.h"
+#include "platform/engine/Component.h"
+
+namespace bs {
+
+class Animator;
+class BladeTrail;
+class FeedbackPlayer;
+class GameManager;
+class MyGameManager;
+class NavMeshAgent;
+class Nexus;
+class Rigidbody;
+class TwinStickMotor;
+
+class AIManager : public Component {
+public:
+    /// The player's control on the worker's own object (creation). Every worker carries one.
+    Ref<TwinStickMotor> stickMotor;
+    /// The worker's rigid body (creation).
+    Ref<Rigidbody> rigid;
+    /// The first match manager in the scene (creation).
+    Ref<MyGameManager> gameManager;
+    std::vector<Ref<>> bircksBehind;
+    /// Distance moved since the previous frame step over the frame time.
+    float velocity = 0;
+    /// Position at the previous frame step.
+    Vec3 previousPos{0};
+    bool canMove = false;
+    bool chopping = false;
+    /// Played at each counted blow on a brick tower (level data).
+    Ref<FeedbackPlayer> ChopFeedBack;
+    Ref<FeedbackPlayer> cornerFeedback;
+    /// Played at each counted blow on the health tower (level data).
+    Ref<FeedbackPlayer> HPFeedback;
+    /// Soldier templates copied by the base filling (level data).
+    TemplateRef rangedCreep;
+    TemplateRef meleeCreep;
+    /// The brick icons, indexed like the children of bircksParent (level data).
+    std::vector<Ref<>> bricks;
+    /// The icons shown during the current blow.
+    std::vector<Ref<>> brickImages;
+    /// Home point of a computer worker; the green worker picks a spawn point each trip.
+    Ref<> _base;
+    /// Parent of new melee soldiers; faced when the match ends.
+    Ref<> spawnPointMelee;
+    /// Parent of new ranged soldiers.
+    Ref<> spawnPointRanged;
+    /// Handed to every soldier this worker spawns.
+    Ref<> enemyBase;
+    /// Initialised at creation, activated whenever the worker starts chopping.
+    Ref<BladeTrail> SimpleTrail;
+    /// The worker's team; Player marks the player-driven worker.
+    MidMan midMan = MidMan::Player;
+    /// The worker's animation controller (creation).
+    Ref<Animator> animator;
+    /// The worker's navigation agent (creation); switched off at creation.
+    Ref<NavMeshAgent> navMeshAgent;
+    /// Stand points of the towers this worker may chop now; each carries the Tower ID of its tower.
+    std::vector<Ref<>> collectibleTowers;
+    /// The tower objects, index-parallel to collectibleTowers.
+    std::vector<Ref<>> collectibleTowersTransform;
+    /// Brick stacks shown on the worker's back, in order of filling (27 needed).
+    std::vector<Ref<>> collectedBricksBehind;
+    /// Copies of the two tower lists made at creation.
+    std::vector<Ref<>> collectibleTowers_base;
+    std::vector<Ref<>> collectibleTowersTransform_base;
+    /// Live soldiers spawned by this worker, in order of spawning.
+    std::vector<Ref<>> creeps;
+    int collectedBricks = 0;
+    int shuffleTowers = 0;
+    int selectedTower = 0;
+    int calculateDelay = 0;
+    /// The last number given to a spawned soldier; the first soldier gets 1.
+    int cornermenID = 0;
+    int cornermen2ID = 0;
+    /// Raised by the match manager when this team captures a base.
+    int numOfSpawnPoints = 1;
+    int textNum = 0;
+    int setWin = 0;
+    int meleeCount = 0;
+    int rangedCount = 0;
+    int calcHP = 0;
+    int switchHPstate = 0;
+    float delay = 0;
+    bool arrived = false;
+    bool goToBricks = false;
+    /// What the worker is doing; the level value is the state at the start of the match.
+    PlayState playState = PlayState::none;
+    std::vector<int> selectedTowerArchive;
+    std::vector<int> selectedTowerArchiveForTransform;
+    std::vector<int> selectedTowerArchiveForBricks;
+    /// The text object of the brick icon shown last.
+    Ref<> text;
+    /// Which spawn point the worker delivers to, and so which soldier it spawns.
+    ::bs::SpawnPointType SpawnPointType = ::bs::SpawnPointType::Melee;
+    /// Faced by this worker's soldiers while they attack the enemy base.
+    Ref<> enemyBaseLookAtPos;
+    TemplateRef greenCreep;
+    TemplateRef blueCreep;
+    bool regrowingTowers = false;
+    bool choopeedTower = false;
+    float zOffSet = 0;
+    float xOffSet = 0;
+    /// The worker's own base core.
+    Ref<Nexus> myNexus;
+    /// Parent of this worker's tower objects.
+    Ref<> towers;
+    /// Parent of the stand points; child k belongs to child k of towers.
+    Ref<> towerPos;
+    /// Ground pieces whose colliders switch off when the player's worker falls.
+    std::vector<Ref<>> grounds;
+    bool HP = false;
+    Ref<> HPTower;
+    Ref<> HPTowerPos;
+    Ref<> brickFallPos;
+    /// Parent of the brick icons on the worker's panel.
+    Ref<> bircksParent;
+    /// The falling-bricks effect copied when the player stumbles.
+    TemplateRef bircksPrefab;
+    Ref<> canvas;
+    /// Position at creation; the frame step holds the worker at this height.
+    Vec3 StartPos{0};
+    /// The first level loader in the scene (creation).
+    Ref<GameManager> manager;
+    int choppedTower = 0;
+    bool choppingTowers = false;
+    int chopCount = 0;
+    int fill = 0;
+    bool fell = false;
+    int engel = 0;
+    /// Result of the last FindClosestTower.
+    Ref<> closest;
+    Ref<> myTargetTower;
+    /// Every object found by the last FindClosestTower, in search order.
+    std::vector<Ref<>> playerTowers;
+
+    /// Remembers the start position, copies the tower lists, finds the loader and the match
+    /// manager, initialises the trail, takes the object's own components and switches the
+    /// navigation agent off.
+    void OnCreate() override;
+
+    /// Tags every soldier of this worker with its team's tag ("green" or "blue"); other teams
+    /// are left alone.
+    void Tag();
+    /// The nearest active object carrying `tag` (squared distance over all three axes; of equal
+    /// distances the one found first), or nullptr. Refills playerTowers with every hit.
+    SceneObject* FindClosestTower(std::string_view tag);
+
+    static void Describe(TypeBuilder<AIManager>& t);
+
+private:
+    int r = 0;
+    // Reused by FindClosestTower so that the per-frame search does not allocate.
+    std::vector<SceneObject*> found_;
+};
+
+}  // namespace bs

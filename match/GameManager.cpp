@@ -1,0 +1,158 @@
+#include "match/GameManager.h"
+
+#include <string>
+
+#include "agents/AIManager.h"
+#include "match/GameNames.h"
+#include "match/Level.h"
+#include "match/MyGameManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/engine/World.h"
+#include "platform/kit/TwinStickMotor.h"
+#include "platform/kit/VirtualCamera.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/FillImage.h"
+#include "platform/ui/TextLabel.h"
+#include "presentation/FollowTarget.h"
+
+namespace bs {
+
+namespace {
+// The end camera drifts sideways by this many physics steps' worth of units per run and frame.
+constexpr float kEndCameraPush = 20;
+constexpr float kReloadDelay = 3;
+constexpr std::string_view kLoseText = "FAILED!";
+constexpr std::string_view kWinText = "VICTORY!";
+
+void Deactivate(const Ref<SceneObject>& o) {
+    if (o) o->SetActive(false);
+}
+}  // namespace
+
+MyGameManager* GameManager::LevelManager() const {
+    if (!level) return nullptr;
+    Level* marker = level->Get<Level>();
+    return marker ? marker->manager.Get() : nullptr;
+}
+
+void GameManager::OnCreate() {
+    World& w = world();
+    currentLevel = w.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
+    // Only 1 and 2 are ever stored by the game; a hand-edited or stale number without a template
+    // would leave the round without a level, so play level 1 and leave the saved value alone.
+    if (!w.assets.TemplateExists(names::LevelTemplate(currentLevel))) currentLevel = names::kDefaultLevel;
+
+    level = w.Instantiate(names::LevelTemplate(currentLevel));
+    MyGameManager* m = LevelManager();
+    if (!m) return;
+
+    m->startAnim = startAnim;
+    m->mainVirtualCam = mainVirtualCam;
+    if (!m->blueAIManager || !m->blueAIManager->stickMotor || !mainCamera) return;
+    m->blueAIManager->stickMotor->camera = mainCamera.Object();
+    m->greenMeleeCreepText = greenMeleeCreepText;
+    m->greenRangedCreepText = greenRangedCreepText;
+    m->blueMeleeCreepText = blueMeleeCreepText;
+    m->blueRangedCreepText = blueRangedCreepText;
+    if (!mainVirtualCam) return;
+    mainVirtualCam->follow = m->blueAIManager.Object();
+    mainVirtualCam->lookAt = m->blueAIManager.Object();
+    m->playerFillImage = playerFillImage;
+    m->greenFillImage = greenFillImage;
+    m->greenDiamondWhite = greenDiamondWhite;
+    m->playerDiamondWhite = playerDiamondWhite;
+    m->crossImage = crossImage;
+
+    AICam = m->AICamera;
+    playerCam = m->PlayerCamera;
+
+    m->closedObjects.insert(m->closedObjects.end(), closedObjects.begin(), closedObjects.end());
+    m->toCloseObjects.insert(m->toCloseObjects.end(), toCloseObjects.begin(), toCloseObjects.end());
+    m->ready = true;
+}
+
+void GameManager::OnFrame() {
+    if (lose)
+        StartSequence(sequences::kPlayerLose);
+    else if (win)
+        StartSequence(sequences::kPlayerWin);
+}
+
+void GameManager::OnQuit() {
+    world().settings.SetInt(names::kLevelKey, currentLevel);
+    world().settings.Save();
+}
+
+void GameManager::LoadScene() { world().LoadScene(std::string(names::kGameScene)); }
+
+Sequence GameManager::PlayerLose() { return EndRun(true); }
+
+Sequence GameManager::PlayerWin() { return EndRun(false); }
+
+Sequence GameManager::EndRun(bool lost) {
+    Ref<Camera> cam = lost ? AICam : playerCam;
+    if (end == 0) {
+        rotate = true;
+        Deactivate(mainVirtualCam.Object());
+        Deactivate(startCam.Object());
+        Deactivate(mainCamera.Object());
+        if (!cam) co_return;
+        FollowTarget* follower = cam->GetComponent<FollowTarget>();
+        if (!follower) co_return;
+        follower->follow = false;
+        cam->SetEnabled(true);
+        if (!endText) co_return;
+        endText->gameObject().SetActive(true);
+        endText->text = lost ? kLoseText : kWinText;
+        end = 1;
+    }
+
+    // Taken afresh from the level copy on every run.
+    MyGameManager* m = LevelManager();
+    if (!m || !cam) co_return;
+    const Ref<AIManager>& worker = lost ? m->greenAIManager : m->blueAIManager;
+    if (!worker) co_return;
+    SceneObject& camObject = cam->gameObject();
+    camObject.LookAt(worker->gameObject().position());
+    camObject.Translate(Vec3(kEndCameraPush * time().fixedDeltaTime, 0, 0));
+
+    co_await Wait(kReloadDelay);
+    world().LoadScene(std::string(names::kGameScene));
+    co_await NextFrame();
+}
+
+void GameManager::Describe(TypeBuilder<GameManager>& t) {
+    using G = GameManager;
+    t.Field("level", &G::level)
+        .Field("currentLevel", &G::currentLevel)
+        .Field("startAnim", &G::startAnim)
+        .Field("closedObjects", &G::closedObjects)
+        .Field("toCloseObjects", &G::toCloseObjects)
+        .Field("mainVirtualCam", &G::mainVirtualCam)
+        .Field("startCam", &G::startCam)
+        .Field("mainCamera", &G::mainCamera)
+        .Field("playerCam", &G::playerCam)
+        .Field("AICam", &G::AICam)
+        .Field("greenMeleeCreepText", &G::greenMeleeCreepText)
+        .Field("greenRangedCreepText", &G::greenRangedCreepText)
+        .Field("blueMeleeCreepText", &G::blueMeleeCreepText)
+        .Field("blueRangedCreepText", &G::blueRangedCreepText)
+        .Field("endText", &G::endText)
+        .Field("playerFillImage", &G::playerFillImage)
+        .Field("greenFillImage", &G::greenFillImage)
+        .Field("greenDiamondWhite", &G::greenDiamondWhite)
+        .Field("playerDiamondWhite", &G::playerDiamondWhite)
+        .Field("HPTower", &G::HPTower)
+        .Field("crossImage", &G::crossImage)
+        .Field("rotate", &G::rotate)
+        .Field("end", &G::end)
+        .Field("lose", &G::lose)
+        .Field("win", &G::win);
+    t.Entry("LoadScene", &G::LoadScene);
+    t.Sequence(std::string(sequences::kPlayerLose), &G::PlayerLose)
+        .Sequence(std::string(sequences::kPlayerWin), &G::PlayerWin);
+}
+
+BS_REGISTER_COMPONENT(GameManager)
+
+}  // namespace bs
