@@ -277,19 +277,25 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class F>
-    TypeBuilder& Field(std::string name, F T::*member) {
+    // Members may be declared in a base class of T (a label's colour lives in Graphic).
+    template <class F, class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Field(std::string name, F B::*member) {
         info_.fields.push_back(FieldInfo{std::move(name), FieldCodec<F>::kind,
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
                                          }});
         return *this;
     }
-    TypeBuilder& Entry(std::string name, void (T::*fn)()) {
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Entry(std::string name, void (B::*fn)()) {
         info_.entries[std::move(name)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
         return *this;
     }
-    TypeBuilder& Sequence(std::string name, bs::Sequence (T::*fn)()) {
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Sequence(std::string name, bs::Sequence (B::*fn)()) {
         info_.sequences[std::move(name)] = [fn](Component& c) { return (static_cast<T&>(c).*fn)(); };
         return *this;
     }
