@@ -1,0 +1,296 @@
+#include "platform/navigation/NavigationSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#if __has_include("platform/physics/Collider.h")
+#include "platform/physics/Collider.h"
+#define BS_NAV_HAS_COLLIDERS 1
+#endif
+
+namespace bs {
+namespace {
+
+// Half size of the box searched for the mesh point nearest a destination: a destination well off
+// the mesh still goes to the nearest point of it.
+const Vec3 kDestinationExtents{50, 20, 50};
+// Half size of the box searched when placing an agent at its object.
+const Vec3 kPlaceExtents{2, 4, 2};
+// An agent this close to the end of its corridor has arrived even with no stopping distance (the
+// crowd eases in and would otherwise creep for seconds); it is set down on the goal itself.
+constexpr float kArriveDistance = 0.05f;
+// Below this horizontal speed the agent keeps its heading.
+constexpr float kTurnMinSpeed = 0.05f;
+
+#ifdef BS_NAV_HAS_COLLIDERS
+// Turns the triangles from `first` on so that each faces away from `centre` (the collider's
+// middle), which makes every shape's top counter-clockwise seen from above whatever winding
+// it came in; flat shapes through the centre face up.
+void OrientOutwards(std::vector<Vec3>& tris, size_t first, Vec3 centre) {
+    for (size_t i = first; i + 2 < tris.size(); i += 3) {
+        Vec3& a = tris[i];
+        Vec3& b = tris[i + 1];
+        Vec3& c = tris[i + 2];
+        Vec3 n = glm::cross(b - a, c - a);
+        Vec3 offset = (a + b + c) / 3.0f - centre;
+        float d = glm::dot(n, offset);
+        float tolerance = 1e-5f * glm::length(n) * (glm::length(offset) + 1.0f);
+        bool flip = std::abs(d) > tolerance ? d < 0 : n.y < 0;
+        if (flip) std::swap(b, c);
+    }
+}
+#endif
+
+float WrapAngle(float radians) {
+    constexpr float kPi = 3.14159265358979f;
+    while (radians > kPi) radians -= 2 * kPi;
+    while (radians < -kPi) radians += 2 * kPi;
+    return radians;
+}
+
+NavAgentParams ParamsOf(const NavMeshAgent& a) {
+    NavAgentParams p;
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    return p;
+}
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {}
+
+NavigationSystem::~NavigationSystem() = default;
+
+std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const WorldConfig&) {
+    return std::make_unique<NavigationSystem>(world);
+}
+
+bool NavigationSystem::hasNavMesh() const { return backend_->hasMesh(); }
+
+bool NavigationSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& out) const {
+    if (!backend_->hasMesh() || maxDistance < 0) return false;
+    Vec3 found;
+    if (!backend_->NearestPoint(position, Vec3(maxDistance), found)) return false;
+    if (glm::length(found - position) > maxDistance) return false;
+    out = found;
+    return true;
+}
+
+void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
+#ifdef BS_NAV_HAS_COLLIDERS
+    std::vector<Collider*> colliders;
+    for (SceneObject* o : world().objects()) {
+        if (!o->activeInHierarchy() || o->destroyQueued()) continue;
+        colliders.clear();
+        o->GetAll(colliders);
+        for (Collider* c : colliders) {
+            if (!c->enabled()) continue;
+            Bounds bounds = c->WorldBounds();
+            if (c->navObstacle) {
+                size_t first = input.blocked.size();
+                c->AppendWorldTriangles(input.blocked);
+                OrientOutwards(input.blocked, first, bounds.center());
+                input.blockedBoxes.push_back(bounds.min);
+                input.blockedBoxes.push_back(bounds.max);
+            } else if (c->walkable) {
+                size_t first = input.walkable.size();
+                c->AppendWorldTriangles(input.walkable);
+                OrientOutwards(input.walkable, first, bounds.center());
+            }
+        }
+    }
+#else
+    (void)input;
+#endif
+}
+
+void NavigationSystem::Rebuild() {
+    for (NavMeshAgent* a : agents_) Unplace(*a);
+    backend_->Clear();
+
+    NavBuildInput input;
+    CollectGeometry(input);
+    if (input.walkable.empty()) {
+        log::Warn("navigation: no walkable collider in scene \"" + world().sceneName() + "\", no navmesh built");
+        return;
+    }
+    std::string error;
+    if (!backend_->Build(input, settings, error)) {
+        log::Error("navigation: navmesh build failed for scene \"" + world().sceneName() + "\": " + error);
+        return;
+    }
+    log::Info("navigation: navmesh of " + std::to_string(backend_->polygonCount()) + " polygons for scene \"" +
+              world().sceneName() + "\"");
+    for (NavMeshAgent* a : agents_) {
+        bool resume = a->moving_;
+        Place(*a);
+        if (resume) RequestDestination(*a, a->destination_);
+    }
+}
+
+void NavigationSystem::SceneUnloading() {
+    for (NavMeshAgent* a : agents_) Unplace(*a);
+    backend_->Clear();
+}
+
+void NavigationSystem::SceneLoaded() { Rebuild(); }
+
+void NavigationSystem::Shutdown() {
+    for (NavMeshAgent* a : agents_) Unplace(*a);
+    backend_->Clear();
+}
+
+void NavigationSystem::Register(NavMeshAgent& agent) {
+    if (agent.listIndex_ >= 0) return;
+    agent.listIndex_ = static_cast<int>(agents_.size());
+    agents_.push_back(&agent);
+    Place(agent);
+}
+
+void NavigationSystem::Unregister(NavMeshAgent& agent) {
+    if (agent.listIndex_ < 0) return;
+    Unplace(agent);
+    int index = agent.listIndex_;
+    agents_[index] = agents_.back();
+    agents_[index]->listIndex_ = index;
+    agents_.pop_back();
+    agent.listIndex_ = -1;
+}
+
+void NavigationSystem::Place(NavMeshAgent& agent) {
+    agent.moving_ = agent.planning_ = agent.requestFresh_ = false;
+    agent.velocity_ = Vec3(0);
+    agent.remaining_ = 0;
+    if (agent.crowdIndex_ >= 0 || !backend_->hasMesh()) return;
+    Vec3 at = agent.gameObject().position();
+    Vec3 onMesh;
+    if (!backend_->NearestPoint(at, kPlaceExtents, onMesh)) return;
+    NavAgentParams params = ParamsOf(agent);
+    agent.crowdIndex_ = backend_->AddAgent(onMesh, params);
+    if (agent.crowdIndex_ < 0) {
+        log::Warn("navigation: crowd is full, agent \"" + agent.gameObject().name + "\" stays put");
+        return;
+    }
+    agent.appliedSpeed_ = agent.speed;
+    agent.appliedAcceleration_ = agent.acceleration;
+    agent.appliedRadius_ = agent.radius;
+    agent.appliedHeight_ = agent.height;
+    agent.appliedStopped_ = agent.isStopped;
+    agent.gameObject().SetPosition(onMesh);
+}
+
+void NavigationSystem::Unplace(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ >= 0) backend_->RemoveAgent(agent.crowdIndex_);
+    agent.crowdIndex_ = -1;
+    agent.planning_ = agent.requestFresh_ = false;
+    agent.velocity_ = Vec3(0);
+}
+
+bool NavigationSystem::RequestDestination(NavMeshAgent& agent, Vec3 target) {
+    if (agent.crowdIndex_ < 0) return false;
+    Vec3 goal;
+    if (!backend_->NearestPoint(target, kDestinationExtents, goal)) return false;
+    if (!backend_->RequestMove(agent.crowdIndex_, goal)) return false;
+    agent.destination_ = goal;
+    agent.hasDestination_ = true;
+    agent.requestFresh_ = agent.planning_ = agent.moving_ = true;
+    agent.remaining_ = glm::length(goal - agent.gameObject().position());
+    return true;
+}
+
+void NavigationSystem::StopAgent(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ >= 0) backend_->StopAgent(agent.crowdIndex_);
+    agent.moving_ = agent.planning_ = agent.requestFresh_ = false;
+    agent.velocity_ = Vec3(0);
+    agent.remaining_ = 0;
+}
+
+void NavigationSystem::WarpAgent(NavMeshAgent& agent, Vec3 position) {
+    if (agent.listIndex_ < 0 || !backend_->hasMesh()) {
+        agent.gameObject().SetPosition(position);
+        return;
+    }
+    Unplace(agent);
+    agent.gameObject().SetPosition(position);
+    Place(agent);
+}
+
+void NavigationSystem::ApplyParams(NavMeshAgent& a) {
+    if (a.speed == a.appliedSpeed_ && a.acceleration == a.appliedAcceleration_ && a.radius == a.appliedRadius_ &&
+        a.height == a.appliedHeight_ && a.isStopped == a.appliedStopped_)
+        return;
+    backend_->SetAgentParams(a.crowdIndex_, ParamsOf(a));
+    if (a.isStopped && !a.appliedStopped_) backend_->HaltAgent(a.crowdIndex_);
+    a.appliedSpeed_ = a.speed;
+    a.appliedAcceleration_ = a.acceleration;
+    a.appliedRadius_ = a.radius;
+    a.appliedHeight_ = a.height;
+    a.appliedStopped_ = a.isStopped;
+}
+
+void NavigationSystem::LateUpdate(float dt) {
+    if (!backend_->hasMesh() || agents_.empty()) return;
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdIndex_ >= 0) ApplyParams(*a);
+
+    backend_->Update(dt);
+
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        NavAgentState st = backend_->AgentState(a->crowdIndex_);
+        a->requestFresh_ = false;
+        a->velocity_ = Vec3(0);
+        if (a->moving_) {
+            if (st.failed) {
+                backend_->StopAgent(a->crowdIndex_);
+                a->moving_ = a->planning_ = false;
+            } else if (st.planning) {
+                a->planning_ = true;
+                a->remaining_ = glm::length(a->destination_ - st.position);
+                if (!a->isStopped) a->velocity_ = st.velocity;
+            } else if (st.hasPath) {
+                a->planning_ = false;
+                a->remaining_ = st.remaining;
+                float stopAt = std::max(a->stoppingDistance, 0.0f);
+                if (a->remaining_ <= std::max(stopAt, kArriveDistance)) {
+                    if (a->remaining_ > stopAt) {
+                        // Set down on the goal rather than creep the last few centimetres.
+                        backend_->NudgeAgent(a->crowdIndex_, st.target);
+                        st.position = backend_->AgentState(a->crowdIndex_).position;
+                        a->remaining_ = glm::length(st.target - st.position);
+                    }
+                    backend_->StopAgent(a->crowdIndex_);
+                    a->moving_ = false;
+                } else if (!a->isStopped) {
+                    a->velocity_ = st.velocity;
+                }
+            } else {
+                a->moving_ = a->planning_ = false;
+            }
+        }
+
+        SceneObject& o = a->gameObject();
+        o.SetPosition(st.position);
+
+        Vec3 v = a->velocity_;
+        float flatSpeed = std::sqrt(v.x * v.x + v.z * v.z);
+        if (flatSpeed > kTurnMinSpeed && a->angularSpeed > 0) {
+            Vec3 f = o.rotation() * Vec3(0, 0, 1);
+            float yaw = std::atan2(f.x, f.z);
+            float delta = WrapAngle(std::atan2(v.x, v.z) - yaw);
+            float maxTurn = glm::radians(a->angularSpeed) * dt;
+            delta = std::clamp(delta, -maxTurn, maxTurn);
+            o.SetRotation(glm::angleAxis(yaw + delta, Vec3(0, 1, 0)));
+        }
+    }
+}
+
+BS_REGISTER_SUBSYSTEM(NavigationSystem, NavigationSystem::kOrder)
+
+}  // namespace bs
