@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Trace.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
@@ -68,7 +70,12 @@ int main(int argc, char** argv) {
     if (!world.LoadSceneNow(cl.scene)) return 1;
 
     long frames = cl.frames ? *cl.frames : cl.seconds ? static_cast<long>(std::ceil(*cl.seconds / cl.frameTime - 1e-6)) : 600;
-    for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Frame(cl.frameTime);
+    std::unique_ptr<bs::TraceObserver> trace;
+    if (!cl.trace.empty()) trace = std::make_unique<bs::TraceObserver>(world, std::filesystem::path(cl.trace));
+    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
+        world.Frame(cl.frameTime);
+        if (trace) trace->AfterFrame();
+    }
     world.Quit();
     return 0;
 }
