@@ -4,7 +4,8 @@
 namespace bs {
 
 /// A view into the scene. The view on screen comes from the enabled camera of highest depth
-/// whose object is active (see Current).
+/// whose object is active (see Current). Like the object's own axes, the camera looks along its
+/// forward (+z) with up (+y) up and right (+x) on the right of the screen.
 class Camera : public Component {
 public:
     float depth = 0;
@@ -15,15 +16,25 @@ public:
     Color background{0.53f, 0.74f, 0.86f, 1};
 
     /// The camera that draws the scene, or nullptr if none is enabled on an active object.
+    /// Ties in depth go to the camera enabled first.
     static Camera* Current(const World& world);
 
+    /// World to view space (OpenGL style: the camera looks down -z of view space).
     Mat4 View() const;
     Mat4 Projection(float aspect) const;
     /// Projects a world point to screen pixels (top-left origin, y down). False when the point
     /// is behind the camera.
     bool WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
     static void Describe(TypeBuilder<Camera>& t);
+
+private:
+    void Unlist();
+    bool listed_ = false;
 };
 
 }  // namespace bs

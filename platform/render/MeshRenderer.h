@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Primitive.h"
 
@@ -13,7 +15,19 @@ public:
     bool visible = true;
     bool castShadow = true;
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    /// Every enabled renderer on an active object of `world` (hidden ones included), kept up to
+    /// date as renderers are switched on and off so the renderer never scans the scene.
+    static const std::vector<MeshRenderer*>& Enabled(const World& world);
+
     static void Describe(TypeBuilder<MeshRenderer>& t);
+
+private:
+    void Unlist();
+    int listIndex_ = -1;
 };
 
 }  // namespace bs

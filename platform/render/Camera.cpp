@@ -1,0 +1,74 @@
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/World.h"
+
+namespace bs {
+namespace {
+
+// Enabled cameras of every world, in enabling order. There are only ever a handful.
+std::vector<Camera*>& Enabled() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+}  // namespace
+
+Camera* Camera::Current(const World& world) {
+    Camera* best = nullptr;
+    for (Camera* c : Enabled())
+        if (&c->world() == &world && (!best || c->depth > best->depth)) best = c;
+    return best;
+}
+
+Mat4 Camera::View() const {
+    const SceneObject& o = gameObject();
+    Mat4 cameraToWorld = glm::translate(Mat4(1), o.position()) * glm::mat4_cast(o.rotation());
+    // The object looks along +z; GL's view space looks along -z.
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
+}
+
+Mat4 Camera::Projection(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.0f, nearClip, farClip);
+}
+
+bool Camera::WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const {
+    float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
+    Vec4 clip = Projection(aspect) * View() * Vec4(world, 1);
+    if (clip.w <= 1e-6f) return false;
+    Vec2 ndc(clip.x / clip.w, clip.y / clip.w);
+    out = Vec2((ndc.x * 0.5f + 0.5f) * screenSize.x, (0.5f - ndc.y * 0.5f) * screenSize.y);
+    return true;
+}
+
+void Camera::OnEnable() {
+    if (listed_) return;
+    Enabled().push_back(this);
+    listed_ = true;
+}
+
+void Camera::OnDisable() { Unlist(); }
+void Camera::OnDestroy() { Unlist(); }
+
+void Camera::Unlist() {
+    if (!listed_) return;
+    auto& list = Enabled();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    listed_ = false;
+}
+
+void Camera::Describe(TypeBuilder<Camera>& t) {
+    t.Field("depth", &Camera::depth)
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("background", &Camera::background);
+}
+
+BS_REGISTER_COMPONENT(Camera)
+
+}  // namespace bs
