@@ -1,0 +1,64 @@
+#include "platform/animation/AnimationSystem.h"
+
+#include <algorithm>
+
+#include "platform/animation/Animator.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+
+namespace bs {
+
+namespace {
+void CheckControllerFile(const nlohmann::json& file, const std::string& displayName, std::vector<AssetProblem>& problems) {
+    AnimatorController scratch;
+    AnimatorController::Parse(file, displayName, scratch, problems);
+}
+// The validator checks controller files with the same reader the game uses.
+const bool kCheckerRegistered = [] {
+    Assets::RegisterFolderChecker("animators", &CheckControllerFile);
+    return true;
+}();
+}  // namespace
+
+std::unique_ptr<AnimationSystem> AnimationSystem::Make(World& world, const WorldConfig&) {
+    (void)kCheckerRegistered;
+    return std::make_unique<AnimationSystem>(world);
+}
+
+std::shared_ptr<const AnimatorController> AnimationSystem::Load(const std::string& name) {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    std::shared_ptr<AnimatorController> c;
+    std::vector<AssetProblem> problems;
+    auto file = world().assets.root() / "animators" / (name + ".json");
+    bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                 name.front() != '.';
+    if (!plain) {
+        problems.push_back({"assets", "", "bad animation controller name \"" + name + "\""});
+    } else if (const nlohmann::json* doc = world().assets.Load(file, problems)) {
+        auto parsed = std::make_shared<AnimatorController>();
+        parsed->name = name;
+        if (AnimatorController::Parse(*doc, world().assets.DisplayName(file), *parsed, problems)) c = parsed;
+    }
+    for (auto& p : problems) log::Error(p.ToString());
+    cache_[name] = c;
+    return c;
+}
+
+void AnimationSystem::AnimationUpdate(float dt) {
+    // Indexed: an animation event may enable or disable animators while the list is walked.
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
+        if (a->isActiveAndEnabled()) a->Evaluate(dt);
+    }
+}
+
+void AnimationSystem::Add(Animator* a) {
+    if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
+}
+void AnimationSystem::Remove(Animator* a) {
+    if (auto it = std::find(animators_.begin(), animators_.end(), a); it != animators_.end()) animators_.erase(it);
+}
+
+BS_REGISTER_SUBSYSTEM(AnimationSystem, 300)
+
+}  // namespace bs

@@ -1,0 +1,85 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/engine/Component.h"
+
+namespace bs {
+
+class Graphic;
+
+/// Plays an animation controller on its object: parameters drive the state machine of each
+/// layer, states play their clip tracks and raise their events as entry-point calls on the
+/// components of this object. Evaluated by the AnimationSystem after timed sequences.
+class Animator : public Component {
+public:
+    /// Controller name: assets/animators/<controller>.json.
+    std::string controller;
+    float speed = 1;
+
+    // Parameters. A name the controller lacks is ignored, with one log line per name.
+    void SetBool(std::string_view name, bool value) { SetBool(InternParam(name), value); }
+    bool GetBool(std::string_view name) const { return GetBool(InternParam(name)); }
+    void SetTrigger(std::string_view name) { SetTrigger(InternParam(name)); }
+    void ResetTrigger(std::string_view name) { ResetTrigger(InternParam(name)); }
+    /// Whether a trigger is set and not yet consumed by a transition.
+    bool IsTriggerSet(std::string_view name) const { return GetBool(InternParam(name)); }
+    void SetBool(ParamId id, bool value);
+    bool GetBool(ParamId id) const;
+    void SetTrigger(ParamId id);
+    void ResetTrigger(ParamId id);
+
+    /// Name of the current state of a layer ("" without a controller).
+    std::string_view currentState(int layer = 0) const;
+    /// Seconds spent in the current state of a layer (scaled by the speeds).
+    float stateTime(int layer = 0) const;
+    /// The loaded controller, or nullptr (none named, or it failed to load).
+    const AnimatorController* controllerData() const;
+
+    /// Switches to another controller (parameters and states start over).
+    void SetController(std::string name);
+    /// Looks the tracks' targets up again (after children were added, moved or renamed).
+    void Rebind();
+    /// Advances by `dt` seconds: transitions, clip time and events, then track values.
+    void Evaluate(float dt);
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Describe(TypeBuilder<Animator>& t);
+
+private:
+    struct LayerState {
+        int state = 0;
+        float time = 0;
+        // Set on entering a state: events at time 0 are due.
+        bool fresh = true;
+    };
+    struct Binding {
+        Ref<SceneObject> object;
+        Ref<Graphic> graphic;
+    };
+    bool EnsureLoaded() const;
+    void Reset();
+    int ParamIndex(ParamId id, const char* what) const;
+    void Enter(LayerState& ls, int state);
+    void FireEvents(const AnimState& s, float from, float to, bool includeFrom);
+    void ApplyTracks(const AnimState& s, int layer, int state, float t);
+
+    mutable std::shared_ptr<const AnimatorController> data_;
+    mutable std::string loadedName_;
+    mutable bool loadTried_ = false;
+    mutable std::vector<uint8_t> values_;
+    mutable std::vector<LayerState> layers_;
+    std::vector<Binding> bindings_;
+    // First binding of each (layer, state) in bindings_.
+    std::vector<std::vector<int>> bindingStart_;
+    bool bound_ = false;
+    mutable std::vector<ParamId> warned_;
+};
+
+}  // namespace bs

@@ -1,0 +1,118 @@
+#pragma once
+// Animation controllers: assets/animators/<name>.json, one state machine per layer over shared
+// parameters.
+//
+//   {"parameters": {"walk": "bool", "chop": {"type": "bool", "default": false}, "v": "trigger"},
+//    "layers": [{"name": "Base", "default": "idle",
+//      "states": {
+//        "idle": {"length": 1, "loop": true},
+//        "chop": {"length": 0.8, "loop": true, "speed": 1,
+//                 "events": [{"time": 0.4, "call": "ChopTower"}],
+//                 "tracks": [{"path": "Body/Arm", "property": "rotation",
+//                             "keys": [[0, [0, 0, 0]], [0.4, [80, 0, 0]], [0.8, [0, 0, 0]]]}]}},
+//      "transitions": [
+//        {"from": "idle", "to": "chop", "when": {"chop": true}},
+//        {"from": "chop", "to": "idle", "when": {"chop": false}, "exitTime": 1},
+//        {"from": "any", "to": "win", "when": {"v": true}, "toSelf": false}]}]}
+//
+// A file with one layer may put "default", "states" and "transitions" at the top instead of
+// "layers". Track properties: "position", "rotation" (Euler degrees), "scale" (3 numbers, the
+// child's local transform), "color" (3 or 4 numbers) and "alpha" (1 number) of the target's UI
+// Graphic. An empty path is the animator's own object. Keys are [time, value], linear in
+// between, held before the first and after the last.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Math.h"
+
+namespace bs {
+
+/// An interned parameter name: equal names give equal ids, for the whole program.
+struct ParamId {
+    uint32_t value = 0;
+    friend bool operator==(ParamId, ParamId) = default;
+};
+ParamId InternParam(std::string_view name);
+std::string_view ParamName(ParamId id);
+
+enum class ParamKind { Bool, Trigger };
+
+struct AnimParameter {
+    std::string name;
+    ParamId id;
+    ParamKind kind = ParamKind::Bool;
+    bool defaultValue = false;
+};
+
+struct AnimCondition {
+    int parameter = 0;  // index into the controller's parameters
+    bool value = true;  // bool: the value wanted; trigger: always true
+};
+
+struct AnimTransition {
+    static constexpr int kAnyState = -1;
+    int from = kAnyState;
+    int to = 0;
+    std::vector<AnimCondition> conditions;
+    /// Normalised state time (1 = one clip length) before which the transition waits; < 0: none.
+    float exitTime = -1;
+    /// Whether an any-state transition may restart the state it leads to.
+    bool toSelf = false;
+};
+
+struct AnimEvent {
+    float time = 0;
+    std::string call;
+};
+
+enum class TrackProperty { Position, Rotation, Scale, Color, Alpha };
+
+struct AnimKey {
+    float time = 0;
+    Vec4 value{0};
+};
+
+struct AnimTrack {
+    std::string path;
+    TrackProperty property = TrackProperty::Position;
+    std::vector<AnimKey> keys;
+    /// Value at `t` (clip seconds): linear between keys, held outside them.
+    Vec4 Sample(float t) const;
+};
+
+struct AnimState {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    float speed = 1;
+    std::vector<AnimEvent> events;  // sorted by time
+    std::vector<AnimTrack> tracks;
+};
+
+struct AnimLayer {
+    std::string name;
+    int defaultState = 0;
+    std::vector<AnimState> states;
+    std::vector<AnimTransition> transitions;  // in file order; the first that holds is taken
+    int FindState(std::string_view name) const;
+};
+
+class AnimatorController {
+public:
+    std::string name;
+    std::vector<AnimParameter> parameters;
+    std::vector<AnimLayer> layers;
+
+    /// Index of a parameter, or -1.
+    int FindParameter(ParamId id) const;
+    int FindParameter(std::string_view name) const { return FindParameter(InternParam(name)); }
+
+    /// Reads a parsed controller file; false when `problems` got any.
+    static bool Parse(const nlohmann::json& file, const std::string& displayName, AnimatorController& out,
+                      std::vector<AssetProblem>& problems);
+};
+
+}  // namespace bs

@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Subsystem.h"
+#include "platform/ui/Gui.h"
+
+namespace bs {
+
+class Button;
+class Graphic;
+class InputField;
+class WorldPanel;
+
+/// One immediate-mode label of this frame's overlay.
+struct OverlayLabel {
+    Rect rect;
+    std::string text;
+    gui::GuiStyle style;
+};
+
+/// Keeps the live widgets for the renderer and for pointer hits, and collects the overlay
+/// labels. Its Render step opens the overlay (clearing the last frame's labels); it must run
+/// before the renderer's, which draws them.
+class UiSystem : public Subsystem {
+public:
+    explicit UiSystem(World& world) : Subsystem(world) {}
+    static std::unique_ptr<UiSystem> Make(World& world, const WorldConfig& config);
+
+    /// Screen size in pixels (from the input state).
+    Vec2 screenSize() const;
+
+    /// Clicks the top-most interactable Button (on an active object, enabled) whose rectangle
+    /// holds the point. `screenPoint` is in input coordinates: pixels, origin bottom-left, as
+    /// touches report them. Returns the clicked button or nullptr.
+    Button* Tap(Vec2 screenPoint);
+    /// The same hit test in screen coordinates (top-left origin, y down), without clicking.
+    Button* ButtonAt(Vec2 topLeftPoint) const;
+
+    /// Enabled widgets on active objects, in the order they became so.
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
+    const std::vector<Button*>& buttons() const { return buttons_; }
+    const std::vector<InputField*>& inputFields() const { return inputFields_; }
+    const std::vector<WorldPanel*>& worldPanels() const { return worldPanels_; }
+
+    /// Labels recorded by this frame's overlay steps.
+    std::span<const OverlayLabel> overlayLabels() const { return {labels_.data(), labelCount_}; }
+    bool overlayOpen() const { return overlayOpen_; }
+    void AddLabel(Rect rect, std::string_view text, const gui::GuiStyle& style);
+
+    // Widget registration (from the widgets' enable/disable steps).
+    void Add(Graphic* g);
+    void Remove(Graphic* g);
+    void Add(Button* b);
+    void Remove(Button* b);
+    void Add(InputField* f);
+    void Remove(InputField* f);
+    void Add(WorldPanel* p);
+    void Remove(WorldPanel* p);
+
+    void PollInput() override;
+    void Render() override;
+
+private:
+    std::vector<Graphic*> graphics_;
+    std::vector<Button*> buttons_;
+    std::vector<InputField*> inputFields_;
+    std::vector<WorldPanel*> worldPanels_;
+    // Kept between frames so that the label texts reuse their storage.
+    std::vector<OverlayLabel> labels_;
+    size_t labelCount_ = 0;
+    bool overlayOpen_ = false;
+};
+
+}  // namespace bs
