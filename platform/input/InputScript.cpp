@@ -1,0 +1,147 @@
+#include "platform/input/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace bs {
+namespace {
+
+// Reads a whole decimal number from `text` (no sign allowed when `allowNegative` is false).
+bool ReadNumber(std::string_view text, double& out, bool allowNegative = false) {
+    if (text.empty()) return false;
+    if (!allowNegative && text.front() == '-') return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ReadPair(std::string_view text, Vec2& out, bool allowNegative) {
+    auto comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    double x = 0, y = 0;
+    if (!ReadNumber(text.substr(0, comma), x, allowNegative) ||
+        !ReadNumber(text.substr(comma + 1), y, allowNegative))
+        return false;
+    out = Vec2(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+bool ReadKey(std::string_view name, Key& out) {
+    static constexpr std::pair<std::string_view, Key> kKeys[] = {
+        {"LeftAlt", Key::LeftAlt}, {"LeftControl", Key::LeftControl}, {"Escape", Key::Escape}};
+    for (auto& [n, k] : kKeys)
+        if (n == name) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
+// Splits "a:b:c" into at most `max` parts; returns the count, or max + 1 when there are more.
+int SplitColons(std::string_view text, std::string_view* parts, int max) {
+    int n = 0;
+    while (true) {
+        auto colon = text.find(':');
+        if (n == max) return max + 1;
+        parts[n++] = text.substr(0, colon);
+        if (colon == std::string_view::npos) return n;
+        text.remove_prefix(colon + 1);
+    }
+}
+
+// Parses one entry; returns an empty string or what is wrong with it.
+std::string ParseEntry(std::string_view text, ScriptEntry& e) {
+    e.text = std::string(text);
+    auto at = text.find('@');
+    if (at == std::string_view::npos) return "expected action@time";
+    std::string_view action = text.substr(0, at);
+    std::string_view parts[4];
+    int n = SplitColons(text.substr(at + 1), parts, 3);
+    if (!ReadNumber(parts[0], e.start)) return "bad time \"" + std::string(parts[0]) + "\"";
+    auto duration = [&](std::string_view d) -> std::string {
+        if (!ReadNumber(d, e.duration)) return "bad duration \"" + std::string(d) + "\"";
+        return {};
+    };
+    if (action == "tap") {
+        e.action = ScriptAction::Tap;
+        if (n > 2) return "expected tap@time or tap@time:x,y";
+        if (n == 2) {
+            if (!ReadPair(parts[1], e.from, false)) return "bad point \"" + std::string(parts[1]) + "\"";
+            e.hasPoint = true;
+        }
+        return {};
+    }
+    if (action == "hold") {
+        e.action = ScriptAction::Hold;
+        if (n < 2 || n > 3) return "expected hold@time:duration or hold@time:duration:x,y";
+        if (auto err = duration(parts[1]); !err.empty()) return err;
+        if (n == 3) {
+            if (!ReadPair(parts[2], e.from, false)) return "bad point \"" + std::string(parts[2]) + "\"";
+            e.hasPoint = true;
+        }
+        return {};
+    }
+    if (action == "drag") {
+        e.action = ScriptAction::Drag;
+        if (n != 3) return "expected drag@time:x0,y0>x1,y1:duration";
+        auto arrow = parts[1].find('>');
+        if (arrow == std::string_view::npos || !ReadPair(parts[1].substr(0, arrow), e.from, false) ||
+            !ReadPair(parts[1].substr(arrow + 1), e.to, false))
+            return "bad path \"" + std::string(parts[1]) + "\" (expected x0,y0>x1,y1)";
+        e.hasPoint = true;
+        return duration(parts[2]);
+    }
+    if (action == "stick") {
+        e.action = ScriptAction::Stick;
+        if (n != 3) return "expected stick@time:dx,dy:duration";
+        if (!ReadPair(parts[1], e.from, true) || std::abs(e.from.x) > 1 || std::abs(e.from.y) > 1)
+            return "bad stick \"" + std::string(parts[1]) + "\" (each axis in -1..1)";
+        return duration(parts[2]);
+    }
+    if (action == "key") {
+        e.action = ScriptAction::Key;
+        if (n != 3) return "expected key@time:Name:duration";
+        if (!ReadKey(parts[1], e.key)) return "unknown key \"" + std::string(parts[1]) + "\"";
+        return duration(parts[2]);
+    }
+    return "unknown action \"" + std::string(action) + "\"";
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';'; }
+
+}  // namespace
+
+double InputScript::EndTime() const {
+    double end = 0;
+    for (auto& e : entries) end = std::max(end, e.start + e.duration);
+    return end;
+}
+
+bool ParseInputScript(std::string_view text, InputScript& out, std::string& error) {
+    out.entries.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (IsSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && !IsSeparator(text[j])) ++j;
+        ScriptEntry e;
+        if (std::string problem = ParseEntry(text.substr(i, j - i), e); !problem.empty()) {
+            error = "input script entry \"" + e.text + "\": " + problem;
+            out.entries.clear();
+            return false;
+        }
+        out.entries.push_back(std::move(e));
+        i = j;
+    }
+    // Playback walks the entries in time order; equal times keep the written order.
+    std::stable_sort(out.entries.begin(), out.entries.end(),
+                     [](const ScriptEntry& a, const ScriptEntry& b) { return a.start < b.start; });
+    return true;
+}
+
+}  // namespace bs

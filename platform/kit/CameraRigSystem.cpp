@@ -1,0 +1,90 @@
+#include "platform/kit/CameraRigSystem.h"
+
+#include <algorithm>
+
+#include "platform/engine/World.h"
+#include "platform/kit/CameraBrain.h"
+#include "platform/kit/VirtualCamera.h"
+
+namespace bs {
+namespace {
+template <class T>
+void Remove(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+}
+
+float EaseInOut(float t) { return t * t * (3.0f - 2.0f * t); }
+}  // namespace
+
+std::unique_ptr<CameraRigSystem> CameraRigSystem::Make(World& world, const WorldConfig&) {
+    return std::make_unique<CameraRigSystem>(world);
+}
+
+void CameraRigSystem::AddRig(VirtualCamera& rig) {
+    rig.stamp_ = NextStamp();
+    if (std::find(rigs_.begin(), rigs_.end(), &rig) == rigs_.end()) rigs_.push_back(&rig);
+}
+void CameraRigSystem::RemoveRig(VirtualCamera& rig) { Remove(rigs_, rig); }
+
+void CameraRigSystem::AddBrain(CameraBrain& brain) {
+    if (std::find(brains_.begin(), brains_.end(), &brain) == brains_.end()) brains_.push_back(&brain);
+}
+void CameraRigSystem::RemoveBrain(CameraBrain& brain) { Remove(brains_, brain); }
+
+void CameraRigSystem::SceneCleared() {
+    rigs_.clear();
+    brains_.clear();
+}
+
+VirtualCamera* CameraRigSystem::LiveRig() const {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* r : rigs_) {
+        if (!best || r->priority > best->priority || (r->priority == best->priority && r->stamp_ > best->stamp_))
+            best = r;
+    }
+    return best;
+}
+
+void CameraRigSystem::LateUpdate(float dt) {
+    if (brains_.empty()) return;
+    // Every rig tracks its targets every frame, live or not, so that a blend heads for where the
+    // incoming rig really is.
+    for (VirtualCamera* r : rigs_) r->Evaluate(dt, false);
+    VirtualCamera* live = LiveRig();
+    for (CameraBrain* b : brains_) Drive(*b, live, dt);
+}
+
+void CameraRigSystem::Drive(CameraBrain& brain, VirtualCamera* live, float dt) {
+    SceneObject& cam = brain.gameObject();
+    if (!live) {
+        brain.live_ = nullptr;
+        brain.blending_ = false;
+        return;
+    }
+    if (brain.live_.Get() != live) {
+        // The first rig a brain sees is a cut; later changes blend from wherever the camera is
+        // now (possibly mid-way through another blend).
+        brain.live_ = live;
+        brain.blending_ = brain.hadRig_ && brain.blendTime > 0;
+        brain.hadRig_ = true;
+        brain.blendElapsed_ = 0;
+        brain.blendFromPosition_ = cam.position();
+        brain.blendFromRotation_ = cam.rotation();
+    }
+    Vec3 position = live->statePosition();
+    Quat rotation = live->stateRotation();
+    if (brain.blending_) {
+        brain.blendElapsed_ += dt;
+        float t = std::min(brain.blendElapsed_ / brain.blendTime, 1.0f);
+        float s = EaseInOut(t);
+        position = glm::mix(brain.blendFromPosition_, position, s);
+        rotation = glm::slerp(brain.blendFromRotation_, rotation, s);
+        if (t >= 1.0f) brain.blending_ = false;
+    }
+    cam.SetPosition(position);
+    cam.SetRotation(rotation);
+}
+
+BS_REGISTER_SUBSYSTEM(CameraRigSystem, 200)
+
+}  // namespace bs
