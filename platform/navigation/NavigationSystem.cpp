@@ -7,10 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
-#if __has_include("platform/physics/Collider.h")
 #include "platform/physics/Collider.h"
-#define BS_NAV_HAS_COLLIDERS 1
-#endif
 
 namespace bs {
 namespace {
@@ -26,7 +23,6 @@ constexpr float kArriveDistance = 0.05f;
 // Below this horizontal speed the agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
 
-#ifdef BS_NAV_HAS_COLLIDERS
 // Turns the triangles from `first` on so that each faces away from `centre` (the collider's
 // middle), which makes every shape's top counter-clockwise seen from above whatever winding
 // it came in; flat shapes through the centre face up.
@@ -43,7 +39,6 @@ void OrientOutwards(std::vector<Vec3>& tris, size_t first, Vec3 centre) {
         if (flip) std::swap(b, c);
     }
 }
-#endif
 
 float WrapAngle(float radians) {
     constexpr float kPi = 3.14159265358979f;
@@ -83,7 +78,6 @@ bool NavigationSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& ou
 }
 
 void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
-#ifdef BS_NAV_HAS_COLLIDERS
     std::vector<Collider*> colliders;
     for (SceneObject* o : world().objects()) {
         if (!o->activeInHierarchy() || o->destroyQueued()) continue;
@@ -105,9 +99,6 @@ void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
             }
         }
     }
-#else
-    (void)input;
-#endif
 }
 
 void NavigationSystem::Rebuild() {

@@ -1,30 +1,352 @@
 #include "platform/backends/BackendGuard.h"
 
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "platform/navigation/NavMeshBackend.h"
 
 namespace bs {
 namespace {
 
+// Every walkable polygon carries this flag; the default query filter includes it. A zero flag
+// would make nearest-polygon searches "succeed" with no polygon.
+constexpr unsigned short kWalkFlag = 0x01;
+constexpr int kMaxSearchNodes = 2048;
+
+template <class T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* p) const { Free(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, Freer<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+using NavMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
+using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
+using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
+
+Vec3 ToVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+float Distance(const float* a, const float* b) { return dtVdist(a, b); }
+
 class DetourNavMeshBackend final : public NavMeshBackend {
 public:
-    bool Build(const NavBuildInput&, const NavBuildSettings&, std::string& error) override {
-        error = "not available yet";
+    bool Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) override;
+    void Clear() override {
+        crowd_.reset();
+        query_.reset();
+        mesh_.reset();
+        polygons_ = 0;
+    }
+    bool hasMesh() const override { return crowd_ != nullptr; }
+    int polygonCount() const override { return polygons_; }
+
+    bool NearestPoint(Vec3 p, Vec3 extents, Vec3& out) const override {
+        if (!query_) return false;
+        dtPolyRef ref = 0;
+        float nearest[3];
+        dtStatus st = query_->findNearestPoly(&p.x, &extents.x, &filter_, &ref, nearest);
+        if (dtStatusFailed(st) || ref == 0) return false;
+        out = ToVec(nearest);
+        return true;
+    }
+
+    int AddAgent(Vec3 position, const NavAgentParams& params) override {
+        if (!crowd_) return -1;
+        dtCrowdAgentParams p = ToDetour(params);
+        return crowd_->addAgent(&position.x, &p);
+    }
+    void RemoveAgent(int index) override {
+        if (crowd_) crowd_->removeAgent(index);
+    }
+    void SetAgentParams(int index, const NavAgentParams& params) override {
+        if (!crowd_) return;
+        dtCrowdAgentParams p = ToDetour(params);
+        crowd_->updateAgentParameters(index, &p);
+    }
+    bool RequestMove(int index, Vec3 target) override {
+        if (!crowd_) return false;
+        const float half[3] = {0.5f, 1.0f, 0.5f};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        if (dtStatusFailed(query_->findNearestPoly(&target.x, half, &filter_, &ref, nearest)) || ref == 0) return false;
+        return crowd_->requestMoveTarget(index, ref, nearest);
+    }
+    void StopAgent(int index) override {
+        if (!crowd_) return;
+        crowd_->resetMoveTarget(index);
+        HaltAgent(index);
+    }
+    void HaltAgent(int index) override {
+        if (!crowd_) return;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+    }
+    void NudgeAgent(int index, Vec3 position) override {
+        if (!crowd_) return;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        if (ag->corridor.getPathCount() == 0) return;
+        ag->corridor.movePosition(&position.x, query_.get(), &filter_);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+    void Update(float dt) override {
+        if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
+    }
+    NavAgentState AgentState(int index) const override;
+
+private:
+    static dtCrowdAgentParams ToDetour(const NavAgentParams& params) {
+        dtCrowdAgentParams p{};
+        p.radius = params.radius;
+        p.height = params.height;
+        p.maxAcceleration = params.maxAcceleration;
+        p.maxSpeed = params.maxSpeed;
+        p.collisionQueryRange = params.radius * 12.0f;
+        p.pathOptimizationRange = params.radius * 30.0f;
+        p.separationWeight = 2.0f;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = 3;
+        p.queryFilterType = 0;
+        return p;
+    }
+
+    NavMeshPtr mesh_;
+    QueryPtr query_;
+    CrowdPtr crowd_;
+    dtQueryFilter filter_;
+    int polygons_ = 0;
+};
+
+bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
+    Clear();
+    const int walkTris = static_cast<int>(input.walkable.size() / 3);
+    if (walkTris == 0) {
+        error = "no walkable triangles";
         return false;
     }
-    void Clear() override {}
-    bool hasMesh() const override { return false; }
-    int polygonCount() const override { return 0; }
-    bool NearestPoint(Vec3, Vec3, Vec3&) const override { return false; }
-    int AddAgent(Vec3, const NavAgentParams&) override { return -1; }
-    void RemoveAgent(int) override {}
-    void SetAgentParams(int, const NavAgentParams&) override {}
-    bool RequestMove(int, Vec3) override { return false; }
-    void StopAgent(int) override {}
-    void HaltAgent(int) override {}
-    void NudgeAgent(int, Vec3) override {}
-    void Update(float) override {}
-    NavAgentState AgentState(int) const override { return {}; }
-};
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.maxSlopeDegrees;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = 6.0f * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+
+    const float* walkVerts = &input.walkable[0].x;
+    rcCalcBounds(walkVerts, walkTris * 3, cfg.bmin, cfg.bmax);
+    // Room above the floors for obstacles standing on them and for the agents' clearance.
+    cfg.bmin[1] -= 1.0f;
+    cfg.bmax[1] += s.agentHeight + 1.0f;
+    for (int i : {0, 2}) {
+        cfg.bmin[i] -= cfg.cs;
+        cfg.bmax[i] += cfg.cs;
+    }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    rcContext ctx(false);
+    HeightfieldPtr solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        error = "cannot make the heightfield";
+        return false;
+    }
+
+    // Walkable surfaces: triangles flatter than the slope limit become floor, the rest walls.
+    std::vector<int> indices(static_cast<size_t>(walkTris) * 3);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i);
+    std::vector<unsigned char> areas(static_cast<size_t>(walkTris), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, walkVerts, walkTris * 3, indices.data(), walkTris,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, walkVerts, areas.data(), walkTris, *solid, cfg.walkableClimb)) {
+        error = "cannot rasterise walkable triangles";
+        return false;
+    }
+    // Obstacles are solid: nothing on them or under them is floor.
+    const int blockTris = static_cast<int>(input.blocked.size() / 3);
+    if (blockTris > 0) {
+        std::vector<unsigned char> none(static_cast<size_t>(blockTris), RC_NULL_AREA);
+        if (!rcRasterizeTriangles(&ctx, &input.blocked[0].x, none.data(), blockTris, *solid, cfg.walkableClimb)) {
+            error = "cannot rasterise obstacle triangles";
+            return false;
+        }
+    }
+
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        error = "cannot make the compact heightfield";
+        return false;
+    }
+    solid.reset();
+
+    // Cut the obstacles' boxes before eroding, so that the erosion keeps agents a radius away.
+    for (size_t i = 0; i + 1 < input.blockedBoxes.size(); i += 2) {
+        Vec3 lo = input.blockedBoxes[i];
+        Vec3 hi = input.blockedBoxes[i + 1];
+        lo.y -= s.agentClimb;
+        rcMarkBoxArea(&ctx, &lo.x, &hi.x, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
+        error = "cannot erode the walkable area";
+        return false;
+    }
+    if (!rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        error = "cannot build regions";
+        return false;
+    }
+
+    ContoursPtr contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        error = "cannot build contours";
+        return false;
+    }
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) {
+        error = "cannot build polygons";
+        return false;
+    }
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+        error = "cannot build the detail mesh";
+        return false;
+    }
+    if (pmesh->npolys == 0) {
+        error = "no walkable area left (floors too small or all covered)";
+        return false;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->areas[i] = 0;
+        pmesh->flags[i] = kWalkFlag;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    dtVcopy(params.bmin, pmesh->bmin);
+    dtVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        error = "cannot make navmesh data";
+        return false;
+    }
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "cannot start the navmesh";
+        return false;
+    }
+    QueryPtr query(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
+        error = "cannot start the navmesh query";
+        return false;
+    }
+    CrowdPtr crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(s.maxAgents, s.maxAgentRadius, mesh.get())) {
+        error = "cannot start the crowd";
+        return false;
+    }
+    // Avoidance quality levels 0..3 (low to high); agents use the highest.
+    dtObstacleAvoidanceParams avoid;
+    std::memcpy(&avoid, crowd->getObstacleAvoidanceParams(0), sizeof(avoid));
+    const unsigned char divs[4] = {5, 5, 7, 7};
+    const unsigned char rings[4] = {2, 2, 2, 3};
+    const unsigned char depth[4] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        avoid.velBias = 0.5f;
+        avoid.adaptiveDivs = divs[i];
+        avoid.adaptiveRings = rings[i];
+        avoid.adaptiveDepth = depth[i];
+        crowd->setObstacleAvoidanceParams(i, &avoid);
+    }
+
+    polygons_ = pmesh->npolys;
+    mesh_ = std::move(mesh);
+    query_ = std::move(query);
+    crowd_ = std::move(crowd);
+    return true;
+}
+
+NavAgentState DetourNavMeshBackend::AgentState(int index) const {
+    NavAgentState st;
+    if (!crowd_) return st;
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    if (!ag || !ag->active) return st;
+    st.position = ToVec(ag->npos);
+    st.velocity = ToVec(ag->vel);
+    switch (ag->targetState) {
+        case DT_CROWDAGENT_TARGET_REQUESTING:
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+            st.planning = true;
+            break;
+        case DT_CROWDAGENT_TARGET_FAILED:
+            st.failed = true;
+            break;
+        case DT_CROWDAGENT_TARGET_VALID: {
+            st.hasPath = true;
+            const float* target = ag->corridor.getTarget();
+            st.target = ToVec(target);
+            // Along the corners the crowd steers by; past the last one, straight to the end.
+            const float* from = ag->npos;
+            float sum = 0;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                const float* corner = &ag->cornerVerts[i * 3];
+                sum += Distance(from, corner);
+                from = corner;
+            }
+            bool reachedEnd = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            if (!reachedEnd) sum += Distance(from, target);
+            st.remaining = sum;
+            break;
+        }
+        default:
+            break;
+    }
+    return st;
+}
 
 }  // namespace
 
