@@ -9,6 +9,8 @@
 
 #include "app/CommandLine.h"
 #include "app/Trace.h"
+#include "match/MyGameManager.h"
+#include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
@@ -37,12 +39,91 @@ int Validate(const bs::CommandLine& cl) {
     return problems ? 1 : 0;
 }
 
+bs::WorldConfig MakeConfig(const bs::CommandLine& cl, bool headless) {
+    bs::WorldConfig config;
+    config.headless = headless;
+    config.seed = cl.seed;
+    config.dataDir = cl.dataDir;
+    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
+    config.width = cl.width;
+    config.height = cl.height;
+    config.inputScript = cl.input;
+    return config;
+}
+
+// Puts the level number where a saved game would have it, before scene "1" reads it.
+void StoreLevel(bs::World& world, const bs::CommandLine& cl) {
+    if (!cl.level) return;
+    world.settings.SetInt("level", *cl.level);
+    world.settings.Save();
+}
+
+const char* StateName(bs::GameState state) {
+    for (auto& [name, value] : bs::EnumNames<bs::GameState>::values)
+        if (value == state) return name;
+    return "?";
+}
+
+// Runs without a window at the fixed frame time. A demo plays one round: it taps to start and
+// runs until the round is decided (or ten minutes of game time), then prints the outcome.
+int RunHeadless(const bs::CommandLine& cl) {
+    bs::CommandLine run = cl;
+    if (run.demo && run.input.empty()) run.input = "tap@1";
+    bs::World world(MakeConfig(run, true));
+    StoreLevel(world, run);
+    std::unique_ptr<bs::TraceObserver> trace;
+    if (!run.trace.empty()) {
+        trace = std::make_unique<bs::TraceObserver>(world, std::filesystem::path(run.trace));
+        if (!trace->ok()) {
+            std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", run.trace.c_str());
+            return 1;
+        }
+    }
+    if (!world.LoadSceneNow(run.scene)) return 1;
+
+    const double seconds = run.seconds ? *run.seconds : run.demo ? 600.0 : 10.0;
+    const long frames = run.frames ? *run.frames : static_cast<long>(std::ceil(seconds / run.frameTime - 1e-6));
+    bs::GameState outcome = bs::GameState::None;
+    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
+        world.Frame(run.frameTime);
+        if (trace) trace->AfterFrame();
+        if (run.demo) {
+            auto* manager = world.FindFirst<bs::MyGameManager>();
+            if (manager && (manager->gameState == bs::GameState::Win || manager->gameState == bs::GameState::Lose)) {
+                outcome = manager->gameState;
+                break;
+            }
+        }
+    }
+    if (run.demo) {
+        const int level = world.settings.GetInt("level", 1);
+        if (outcome == bs::GameState::Win)
+            std::printf("Demo match: VICTORY! after %.1f s (next level %d)\n", world.time.time, level);
+        else if (outcome == bs::GameState::Lose)
+            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
+        else {
+            auto* manager = world.FindFirst<bs::MyGameManager>();
+            std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
+                        manager ? StateName(manager->gameState) : "none");
+        }
+    }
+    world.Quit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = bs::ParseCommandLine(args, error);
+    if (parsed && !parsed->input.empty()) {
+        bs::InputScript script;
+        if (!bs::ParseInputScript(parsed->input, script, error)) {
+            error = "--input: " + error;
+            parsed.reset();
+        }
+    }
     if (!parsed) {
         std::fprintf(stderr, "bricksiege: %s\n%s\n", error.c_str(), bs::kUsage);
         return 2;
@@ -54,28 +135,6 @@ int main(int argc, char** argv) {
     }
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
     bs::log::SetVerbose(cl.verbose);
-
-    bs::WorldConfig config;
-    config.headless = true;
-    config.seed = cl.seed;
-    config.dataDir = cl.dataDir;
-    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
-    config.width = cl.width;
-    config.height = cl.height;
-    bs::World world(config);
-    if (cl.level) {
-        world.settings.SetInt("level", *cl.level);
-        world.settings.Save();
-    }
-    if (!world.LoadSceneNow(cl.scene)) return 1;
-
-    long frames = cl.frames ? *cl.frames : cl.seconds ? static_cast<long>(std::ceil(*cl.seconds / cl.frameTime - 1e-6)) : 600;
-    std::unique_ptr<bs::TraceObserver> trace;
-    if (!cl.trace.empty()) trace = std::make_unique<bs::TraceObserver>(world, std::filesystem::path(cl.trace));
-    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
-        world.Frame(cl.frameTime);
-        if (trace) trace->AfterFrame();
-    }
-    world.Quit();
-    return 0;
+    return RunHeadless(cl);
 }
+
