@@ -1,21 +1,257 @@
 #include "platform/animation/Animator.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animation/AnimationSystem.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Graphic.h"
+
 namespace bs {
 
-void Animator::SetBool(ParamId, bool) {}
-bool Animator::GetBool(ParamId) const { return false; }
-void Animator::SetTrigger(ParamId) {}
-void Animator::ResetTrigger(ParamId) {}
-std::string_view Animator::currentState(int) const { return {}; }
-float Animator::stateTime(int) const { return 0; }
-const AnimatorController* Animator::controllerData() const { return nullptr; }
-void Animator::SetController(std::string name) { controller = std::move(name); }
-void Animator::Rebind() {}
-void Animator::Evaluate(float) {}
-void Animator::OnCreate() {}
-void Animator::OnEnable() {}
-void Animator::OnDisable() {}
-void Animator::Describe(TypeBuilder<Animator>& t) { t.Field("controller", &Animator::controller).Field("speed", &Animator::speed); }
+namespace {
+// A frame far longer than a clip could otherwise spin through thousands of loops.
+constexpr int kMaxLoopsPerFrame = 16;
+
+double ClipTime(const AnimState& s, double t) {
+    if (s.loop) return std::fmod(t, static_cast<double>(s.length));
+    return std::min(t, static_cast<double>(s.length));
+}
+}  // namespace
+
+bool Animator::EnsureLoaded() const {
+    if (data_) return true;
+    if (loadTried_ || controller.empty()) return false;
+    loadTried_ = true;
+    auto* system = world().System<AnimationSystem>();
+    if (!system) return false;
+    data_ = system->Load(controller);
+    if (!data_) {
+        log::Error("Animator on \"" + gameObject().name + "\": no usable controller \"" + controller + "\"");
+        return false;
+    }
+    loadedName_ = controller;
+    values_.clear();
+    for (auto& p : data_->parameters) values_.push_back(p.defaultValue ? 1 : 0);
+    layers_.assign(data_->layers.size(), LayerState{});
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = data_->layers[i].defaultState;
+    return true;
+}
+
+void Animator::Reset() {
+    data_.reset();
+    loadTried_ = false;
+    loadedName_.clear();
+    values_.clear();
+    layers_.clear();
+    bindings_.clear();
+    bindingStart_.clear();
+    bound_ = false;
+}
+
+void Animator::SetController(std::string name) {
+    controller = std::move(name);
+    Reset();
+    EnsureLoaded();
+}
+
+int Animator::ParamIndex(ParamId id, const char* what) const {
+    if (!EnsureLoaded()) return -1;
+    int index = data_->FindParameter(id);
+    if (index < 0) {
+        auto& reported = data_->reportedUnknown;
+        if (std::find(reported.begin(), reported.end(), id) == reported.end()) {
+            reported.push_back(id);
+            log::Warn(std::string(what) + ": animation controller \"" + data_->name + "\" has no parameter \"" +
+                      std::string(ParamName(id)) + "\"");
+        }
+    }
+    return index;
+}
+
+void Animator::SetBool(ParamId id, bool value) {
+    int i = ParamIndex(id, "SetBool");
+    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1 : 0;
+}
+bool Animator::GetBool(ParamId id) const {
+    int i = ParamIndex(id, "GetBool");
+    return i >= 0 && values_[static_cast<size_t>(i)] != 0;
+}
+void Animator::SetTrigger(ParamId id) {
+    int i = ParamIndex(id, "SetTrigger");
+    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+}
+void Animator::ResetTrigger(ParamId id) {
+    int i = ParamIndex(id, "ResetTrigger");
+    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+}
+
+std::string_view Animator::currentState(int layer) const {
+    if (!EnsureLoaded() || layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
+    const auto& ls = layers_[static_cast<size_t>(layer)];
+    return data_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(ls.state)].name;
+}
+
+float Animator::stateTime(int layer) const {
+    if (!EnsureLoaded() || layer < 0 || layer >= static_cast<int>(layers_.size())) return 0;
+    return static_cast<float>(layers_[static_cast<size_t>(layer)].time);
+}
+
+const AnimatorController* Animator::controllerData() const { return EnsureLoaded() ? data_.get() : nullptr; }
+
+void Animator::Rebind() {
+    bindings_.clear();
+    bindingStart_.clear();
+    bound_ = true;
+    if (!EnsureLoaded()) return;
+    SceneObject& self = gameObject();
+    for (auto& layer : data_->layers) {
+        auto& starts = bindingStart_.emplace_back();
+        for (auto& state : layer.states) {
+            starts.push_back(static_cast<int>(bindings_.size()));
+            for (auto& track : state.tracks) {
+                Binding b;
+                SceneObject* target = track.path.empty() ? &self : self.Find(track.path);
+                if (!target) {
+                    log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): no child \"" +
+                              track.path + "\"");
+                } else {
+                    b.object = target;
+                    bool ui = track.property == TrackProperty::Color || track.property == TrackProperty::Alpha;
+                    if (ui) {
+                        b.graphic = target->Get<Graphic>();
+                        if (!b.graphic)
+                            log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): \"" +
+                                      track.path + "\" has no UI graphic to colour");
+                    }
+                }
+                bindings_.push_back(b);
+            }
+        }
+    }
+}
+
+void Animator::Enter(LayerState& ls, int state) {
+    ls.state = state;
+    ls.time = 0;
+    ls.fresh = true;
+}
+
+void Animator::Raise(const AnimEvent& e) {
+    SceneObject& self = gameObject();
+    bool heard = false;
+    // Indexed: an entry may add components to this object.
+    for (size_t i = 0; i < self.components().size(); ++i) heard |= self.components()[i]->CallEntry(e.call);
+    if (!heard) {
+        ParamId id = InternParam(e.call);
+        if (std::find(unheardEvents_.begin(), unheardEvents_.end(), id) == unheardEvents_.end()) {
+            unheardEvents_.push_back(id);
+            log::Warn("animation event \"" + e.call + "\" on \"" + self.name + "\": no component has that entry");
+        }
+    }
+}
+
+void Animator::FireEvents(const AnimState& s, double from, double to, bool includeFrom) {
+    if (s.events.empty() || (to <= from && !includeFrom)) return;
+    double len = s.length;
+    if (!s.loop) {
+        from = std::min(from, len);
+        to = std::min(to, len);
+        for (auto& e : s.events)
+            if ((e.time > from || (includeFrom && e.time >= from)) && e.time <= to) Raise(e);
+        return;
+    }
+    double firstLoop = std::floor(from / len);
+    double lastLoop = std::min(std::floor(to / len), firstLoop + kMaxLoopsPerFrame);
+    for (double loop = firstLoop; loop <= lastLoop; loop += 1) {
+        for (auto& e : s.events) {
+            double at = loop * len + e.time;
+            if ((at > from || (includeFrom && at >= from)) && at <= to) Raise(e);
+        }
+    }
+}
+
+void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
+    if (s.tracks.empty()) return;
+    int first = bindingStart_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+    for (size_t i = 0; i < s.tracks.size(); ++i) {
+        const AnimTrack& track = s.tracks[i];
+        const Binding& b = bindings_[static_cast<size_t>(first) + i];
+        SceneObject* o = b.object.Get();
+        if (!o) continue;
+        Vec4 v = track.Sample(t);
+        switch (track.property) {
+            case TrackProperty::Position: o->SetLocalPosition(Vec3(v)); break;
+            case TrackProperty::Rotation: o->SetLocalRotation(QuatFromEuler(Vec3(v))); break;
+            case TrackProperty::Scale: o->SetLocalScale(Vec3(v)); break;
+            case TrackProperty::Color:
+                if (Graphic* g = b.graphic.Get()) g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
+                break;
+            case TrackProperty::Alpha:
+                if (Graphic* g = b.graphic.Get()) g->color.a = v.x;
+                break;
+        }
+    }
+}
+
+void Animator::Evaluate(float dt) {
+    if (!EnsureLoaded()) return;
+    if (!bound_) Rebind();
+    // An event may swap the controller; everything below holds on to this one.
+    std::shared_ptr<const AnimatorController> data = data_;
+    for (size_t li = 0; li < data->layers.size(); ++li) {
+        const AnimLayer& layer = data->layers[li];
+        LayerState& ls = layers_[li];
+        // Any-state transitions win over the current state's own; one transition per frame.
+        for (int pass = 0; pass < 2; ++pass) {
+            bool taken = false;
+            for (auto& t : layer.transitions) {
+                bool any = t.from == AnimTransition::kAnyState;
+                if (any != (pass == 0)) continue;
+                if (!any && t.from != ls.state) continue;
+                if (any && t.to == ls.state && !t.toSelf) continue;
+                if (t.exitTime >= 0) {
+                    double len = layer.states[static_cast<size_t>(ls.state)].length;
+                    if (ls.time / len < t.exitTime) continue;
+                }
+                bool holds = true;
+                for (auto& c : t.conditions)
+                    if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
+                if (!holds) continue;
+                for (auto& c : t.conditions)
+                    if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
+                        values_[static_cast<size_t>(c.parameter)] = 0;
+                Enter(ls, t.to);
+                taken = true;
+                break;
+            }
+            if (taken) break;
+        }
+
+        const AnimState& s = layer.states[static_cast<size_t>(ls.state)];
+        double from = ls.time;
+        bool fresh = ls.fresh;
+        ls.time += static_cast<double>(dt) * speed * s.speed;
+        ls.fresh = false;
+        FireEvents(s, from, ls.time, fresh);
+        if (data_ != data) return;
+        ApplyTracks(s, static_cast<int>(li), ls.state, static_cast<float>(ClipTime(s, ls.time)));
+    }
+}
+
+void Animator::OnCreate() { EnsureLoaded(); }
+
+void Animator::OnEnable() {
+    if (auto* system = world().System<AnimationSystem>()) system->Add(this);
+}
+void Animator::OnDisable() {
+    if (auto* system = world().System<AnimationSystem>()) system->Remove(this);
+}
+
+void Animator::Describe(TypeBuilder<Animator>& t) {
+    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+}
 BS_REGISTER_COMPONENT(Animator)
 
 }  // namespace bs

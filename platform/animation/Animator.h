@@ -55,7 +55,7 @@ public:
 private:
     struct LayerState {
         int state = 0;
-        float time = 0;
+        double time = 0;
         // Set on entering a state: events at time 0 are due.
         bool fresh = true;
     };
@@ -67,7 +67,8 @@ private:
     void Reset();
     int ParamIndex(ParamId id, const char* what) const;
     void Enter(LayerState& ls, int state);
-    void FireEvents(const AnimState& s, float from, float to, bool includeFrom);
+    void FireEvents(const AnimState& s, double from, double to, bool includeFrom);
+    void Raise(const AnimEvent& e);
     void ApplyTracks(const AnimState& s, int layer, int state, float t);
 
     mutable std::shared_ptr<const AnimatorController> data_;
@@ -79,7 +80,7 @@ private:
     // First binding of each (layer, state) in bindings_.
     std::vector<std::vector<int>> bindingStart_;
     bool bound_ = false;
-    mutable std::vector<ParamId> warned_;
+    std::vector<ParamId> unheardEvents_;
 };
 
 }  // namespace bs

@@ -79,6 +79,8 @@ struct AnimTrack {
     std::string path;
     TrackProperty property = TrackProperty::Position;
     std::vector<AnimKey> keys;
+    /// Numbers per key: 1 (alpha), 3, or 4 (a colour with alpha; 3-number colours leave alpha).
+    int width = 3;
     /// Value at `t` (clip seconds): linear between keys, held outside them.
     Vec4 Sample(float t) const;
 };
@@ -105,6 +107,8 @@ public:
     std::string name;
     std::vector<AnimParameter> parameters;
     std::vector<AnimLayer> layers;
+    /// Parameter names already reported as unknown (each is logged once).
+    mutable std::vector<ParamId> reportedUnknown;
 
     /// Index of a parameter, or -1.
     int FindParameter(ParamId id) const;
