@@ -1,0 +1,276 @@
+// Agents on a navmesh built from box colliders: a 20 x 20 m floor and, where a test needs one, a
+// 6 m wall across the straight line between start and goal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+namespace {
+
+constexpr int kMaxFrames = 900;  // 15 s of game time: far more than any walk here needs
+
+// The wall's footprint: x in [-3, 3], z in [-0.5, 0.5].
+const Vec3 kWallCentre{0, 1, 0};
+const Vec3 kWallSize{6, 2, 1};
+
+class NavigationTest : public ::testing::Test {
+protected:
+    BoxCollider& Box(const char* name, Vec3 centre, Vec3 size, bool walkable, bool obstacle) {
+        SceneObject& o = w->CreateObject(name);
+        o.SetPosition(centre);
+        auto& box = o.Add<BoxCollider>();
+        box.size = size;
+        box.walkable = walkable;
+        box.navObstacle = obstacle;
+        return box;
+    }
+    void Floor() { Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), true, false); }
+    void Wall() { Box("wall", kWallCentre, kWallSize, false, true); }
+
+    NavMeshAgent& Agent(Vec3 at) {
+        SceneObject& o = w->CreateObject("agent");
+        o.SetPosition(at);
+        return o.Add<NavMeshAgent>();
+    }
+    NavigationSystem& Nav() { return *w->System<NavigationSystem>(); }
+
+    static bool Arrived(const NavMeshAgent& a) { return !a.pathPending() && !a.hasPath(); }
+
+    // Runs frames until the agent arrives; false if it never does.
+    bool WalkUntilArrived(NavMeshAgent& a, int* frames = nullptr) {
+        for (int i = 0; i < kMaxFrames; ++i) {
+            w.Frames(1);
+            if (Arrived(a)) {
+                if (frames) *frames = i + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    test::TestWorld w;
+};
+
+struct StopCase {
+    const char* name;
+    float stoppingDistance;
+};
+
+class NavigationStopTest : public NavigationTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(NavigationStopTest, WalksAroundTheWallAndComesToRest) {
+    Floor();
+    Wall();
+    Nav().Rebuild();
+    ASSERT_TRUE(Nav().hasNavMesh());
+
+    NavMeshAgent& a = Agent(Vec3(0, 0, -4));
+    a.stoppingDistance = GetParam().stoppingDistance;
+    ASSERT_TRUE(a.isOnNavMesh());
+    const Vec3 goal(0, 0, 4);
+    ASSERT_TRUE(a.SetDestination(goal));
+    EXPECT_TRUE(a.pathPending());
+    EXPECT_NEAR(glm::length(a.destination() - goal), 0, 0.05f);
+
+    float widest = 0;
+    bool arrived = false;
+    for (int i = 0; i < kMaxFrames && !arrived; ++i) {
+        w.Frames(1);
+        Vec3 p = a.gameObject().position();
+        // Never inside the wall's footprint, and on the floor's surface all the way.
+        EXPECT_FALSE(std::abs(p.x) < 3 && std::abs(p.z) < 0.5f) << "frame " << i << " at " << p.x << "," << p.z;
+        EXPECT_NEAR(p.y, 0, 0.25f);
+        widest = std::max(widest, std::abs(p.x));
+        if (i == 0) {
+            EXPECT_FALSE(a.pathPending());
+        }
+        arrived = Arrived(a);
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_GT(widest, 3.0f) << "the path must bend round the wall's end";
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_LE(a.remainingDistance(), a.stoppingDistance + 1e-4f);
+    EXPECT_EQ(a.velocity(), Vec3(0));
+    float fromGoal = glm::length(a.gameObject().position() - goal);
+    EXPECT_LE(fromGoal, a.stoppingDistance + 0.05f);
+    if (a.stoppingDistance > 0) {
+        EXPECT_GT(fromGoal, a.stoppingDistance * 0.5f) << "stopped early, short of the goal";
+    }
+
+    // Resting: no creep, no jitter.
+    Vec3 rest = a.gameObject().position();
+    w.Frames(60);
+    EXPECT_LT(glm::length(a.gameObject().position() - rest), 1e-4f);
+    EXPECT_EQ(a.velocity(), Vec3(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppingDistances, NavigationStopTest,
+                         ::testing::Values(StopCase{"AtTheGoal", 0}, StopCase{"ShortOfIt", 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigationTest, DestinationOffTheMeshGoesToTheNearestPoint) {
+    Floor();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(0, 0, 0));
+    ASSERT_TRUE(a.SetDestination(Vec3(30, 3, 0)));
+    // The floor ends at x = 10; the mesh stops an agent radius short of the edge.
+    Vec3 d = a.destination();
+    EXPECT_GT(d.x, 9.0f);
+    EXPECT_LT(d.x, 10.0f);
+    EXPECT_NEAR(d.z, 0, 0.3f);
+    EXPECT_NEAR(d.y, 0, 0.25f);
+    ASSERT_TRUE(WalkUntilArrived(a));
+    EXPECT_LT(glm::length(a.gameObject().position() - d), 0.05f);
+}
+
+TEST_F(NavigationTest, SamplePositionFindsOnlyFloorWithinReach) {
+    Floor();
+    Wall();
+    Nav().Rebuild();
+    struct Case {
+        Vec3 probe;
+        float maxDistance;
+        bool found;
+    } cases[] = {
+        {{2, 0.1f, 2}, 0.5f, true},    // on open floor
+        {{2, 3, 2}, 1.0f, false},      // too high above it
+        {{0, 0, 0}, 0.3f, false},      // under the wall: cut out
+        {{0, 0, 0}, 2.0f, true},       // ...but the floor beside the wall is in reach
+        {{14, 0, 0}, 2.0f, false},     // off the edge
+    };
+    for (const Case& c : cases) {
+        Vec3 out(0);
+        EXPECT_EQ(Nav().SamplePosition(c.probe, c.maxDistance, out), c.found)
+            << c.probe.x << "," << c.probe.y << "," << c.probe.z << " within " << c.maxDistance;
+        if (c.found) {
+            EXPECT_LE(glm::length(out - c.probe), c.maxDistance);
+            EXPECT_FALSE(std::abs(out.x) < 3 && std::abs(out.z) < 0.5f);
+        }
+    }
+}
+
+TEST_F(NavigationTest, DisabledAgentStaysAndReenablingPlacesItWhereItsObjectWent) {
+    Floor();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(-5, 0, 0));
+    ASSERT_TRUE(a.SetDestination(Vec3(5, 0, 0)));
+    w.Frames(10);
+    a.SetEnabled(false);
+    EXPECT_FALSE(a.isOnNavMesh());
+    Vec3 held = a.gameObject().position();
+    w.Frames(60);
+    EXPECT_EQ(a.gameObject().position(), held);
+    EXPECT_EQ(a.velocity(), Vec3(0));
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_FALSE(a.SetDestination(Vec3(5, 0, 0)));
+
+    a.gameObject().SetPosition(Vec3(2, 0, 6));
+    a.SetEnabled(true);
+    ASSERT_TRUE(a.isOnNavMesh());
+    w.Frames(1);
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(2, 0, 6)), 0.05f);
+    ASSERT_TRUE(a.SetDestination(Vec3(2, 0, 2)));
+    ASSERT_TRUE(WalkUntilArrived(a));
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(2, 0, 2)), 0.05f);
+}
+
+TEST_F(NavigationTest, StoppedAgentHoldsItsPathAndGoesOnWhenReleased) {
+    Floor();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(-6, 0, 0));
+    ASSERT_TRUE(a.SetDestination(Vec3(6, 0, 0)));
+    w.Frames(30);
+    EXPECT_GT(a.velocity().x, 0.5f);
+    // Facing the direction of motion (+x) after half a second of turning from +z.
+    EXPECT_GT(a.gameObject().forward().x, 0.7f);
+
+    a.isStopped = true;
+    w.Frames(1);
+    Vec3 held = a.gameObject().position();
+    w.Frames(30);
+    EXPECT_LT(glm::length(a.gameObject().position() - held), 0.02f);
+    EXPECT_EQ(a.velocity(), Vec3(0));
+    EXPECT_TRUE(a.hasPath());
+
+    a.isStopped = false;
+    ASSERT_TRUE(WalkUntilArrived(a));
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(6, 0, 0)), 0.05f);
+}
+
+TEST_F(NavigationTest, WarpAndResetPath) {
+    Floor();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(0, 0, 0));
+    ASSERT_TRUE(a.SetDestination(Vec3(8, 0, 8)));
+    w.Frames(5);
+    a.Warp(Vec3(-7, 2, -7));  // above the floor: set down on it
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(-7, 0, -7)), 0.05f);
+    w.Frames(30);
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(-7, 0, -7)), 0.05f);
+
+    ASSERT_TRUE(a.SetDestination(Vec3(7, 0, -7)));
+    w.Frames(20);
+    a.ResetPath();
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_FALSE(a.pathPending());
+    Vec3 held = a.gameObject().position();
+    w.Frames(30);
+    EXPECT_LT(glm::length(a.gameObject().position() - held), 1e-4f);
+}
+
+// A scene with nothing walkable in it builds no navmesh, says so once, and its agents stay put.
+TEST_F(NavigationTest, NothingWalkableMeansNoNavMeshAndOneLogLine) {
+    struct Case {
+        const char* name;
+        void (*setup)(BoxCollider& floor);
+    } cases[] = {
+        {"floor not marked walkable", [](BoxCollider& f) { f.walkable = false; }},
+        {"floor collider switched off", [](BoxCollider& f) { f.SetEnabled(false); }},
+        {"floor object inactive", [](BoxCollider& f) { f.gameObject().SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld fresh;
+        w.world.swap(fresh.world);
+        BoxCollider& floor = Box("floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), true, false);
+        c.setup(floor);
+        Wall();
+        NavMeshAgent& a = Agent(Vec3(0, 0, -4));
+
+        LogCapture log;
+        Nav().Rebuild();
+        EXPECT_FALSE(Nav().hasNavMesh());
+        EXPECT_FALSE(a.isOnNavMesh());
+        EXPECT_FALSE(a.SetDestination(Vec3(0, 0, 4)));
+        EXPECT_FALSE(a.pathPending());
+        Vec3 out;
+        EXPECT_FALSE(Nav().SamplePosition(Vec3(0, 0, -4), 5, out));
+        w.Frames(30);
+        EXPECT_EQ(a.gameObject().position(), Vec3(0, 0, -4));
+        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.Count("no navmesh"), 1);
+        w.world.swap(fresh.world);
+    }
+}
+
+TEST_F(NavigationTest, AgentsMadeBeforeTheBuildArePlacedByIt) {
+    Floor();
+    NavMeshAgent& a = Agent(Vec3(3, 0.5f, 3));
+    EXPECT_FALSE(a.isOnNavMesh());
+    Nav().Rebuild();
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_NEAR(a.gameObject().position().y, 0, 0.25f);
+    EXPECT_TRUE(a.SetDestination(Vec3(-3, 0, -3)));
+    EXPECT_TRUE(WalkUntilArrived(a));
+}
+
+}  // namespace
+}  // namespace bs
