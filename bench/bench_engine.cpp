@@ -1,9 +1,13 @@
 // What the engine's dispatch costs next to the plainest C++ that does the same work.
 //   frame dispatch: 10,000 components' frame steps through World::Frame, beside a bare loop of
-//                   virtual calls over the same objects;
-//   sequences:      10,000 timed sequences resumed every frame, beside a virtual call each.
+//                   virtual calls over the same number of objects (goal: within 5x);
+//   sequences:      10,000 timed sequences resumed every frame, beside a virtual call each
+//                   (goal: within 3x).
+// Each engine benchmark times its bare counterpart in the same run and reports the ratio as the
+// counter "x_bare".
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -43,6 +47,40 @@ public:
 };
 BS_REGISTER_COMPONENT(Idler)
 
+struct Bare {
+    virtual ~Bare() = default;
+    virtual void Step(float dt) = 0;
+};
+struct BareSpinner : Bare {
+    float angle = 0;
+    void Step(float dt) override { angle += dt * 90; }
+};
+
+// Nanoseconds per pass of a bare virtual-call loop over kCount objects.
+double BareLoopNanos() {
+    std::vector<std::unique_ptr<Bare>> items;
+    for (int i = 0; i < kCount; ++i) items.push_back(std::make_unique<BareSpinner>());
+    constexpr int kPasses = 500;
+    auto start = std::chrono::steady_clock::now();
+    for (int p = 0; p < kPasses; ++p) {
+        for (auto& b : items) b->Step(1.0f / 60);
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+}
+
+// Runs world frames for the benchmark and reports their cost against the bare loop.
+void TimeFrames(benchmark::State& state, World& world) {
+    const double bare = BareLoopNanos();
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) world.Frame(1.0f / 60);
+    const double perFrame =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["x_bare"] = perFrame / bare;
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
 WorldConfig Headless() {
     WorldConfig c;
     c.headless = true;
@@ -55,19 +93,10 @@ void BM_FrameDispatch(benchmark::State& state) {
     World world(Headless());
     for (int i = 0; i < kCount; ++i) world.CreateObject("spinner").Add<Spinner>();
     world.Frame(1.0f / 60);  // first-frame steps out of the way
-    for (auto _ : state) world.Frame(1.0f / 60);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    TimeFrames(state, world);
 }
 BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
 
-struct Bare {
-    virtual ~Bare() = default;
-    virtual void Step(float dt) = 0;
-};
-struct BareSpinner : Bare {
-    float angle = 0;
-    void Step(float dt) override { angle += dt * 90; }
-};
 
 void BM_BareVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Bare>> items;
@@ -84,8 +113,7 @@ void BM_SequenceResumes(benchmark::State& state) {
     World world(Headless());
     for (int i = 0; i < kCount; ++i) world.CreateObject("idler").Add<Idler>().StartSequence("Tick");
     world.Frame(1.0f / 60);
-    for (auto _ : state) world.Frame(1.0f / 60);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    TimeFrames(state, world);
 }
 BENCHMARK(BM_SequenceResumes)->Unit(benchmark::kMicrosecond);
 

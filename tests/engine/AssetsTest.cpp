@@ -132,6 +132,18 @@ TEST_F(AssetsTest, NestedPlacementsApplyTheirOverrides) {
     EXPECT_EQ(base->Get<Sample>()->partner.Get(), s2->child(0)) << "ids inside placements are placed/inner";
 }
 
+TEST_F(AssetsTest, APlacementMayReferToObjectsOutsideTheTemplate) {
+    w.assets.Write("templates/pair.json", R"({"root": {"name": "pair", "components": [{"type": "Sample"}]}})");
+    w.assets.Write("scenes/s.json", R"({"objects": [
+        {"name": "anchor", "id": "anchor"},
+        {"template": "pair", "id": "p", "with": {"Sample.partner": "anchor"}}]})");
+    ASSERT_TRUE(w->LoadSceneNow("s"));
+    auto* sample = w->FindFirst<Sample>();
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->partner.Get(), w->FindByName("anchor"));
+    EXPECT_TRUE(sample->partnerSetAtCreation);
+}
+
 TEST_F(AssetsTest, BadDataIsReportedWithFileAndPointerAndNothingIsMade) {
     struct Case {
         const char* body;  // the root object

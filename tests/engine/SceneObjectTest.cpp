@@ -16,14 +16,16 @@ void ExpectNear(Vec3 a, Vec3 b, const char* what) {
         << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
+int g_destroySteps = 0;
+
 // Records its enable and disable steps.
 class Switch : public Component {
 public:
-    int enables = 0, disables = 0, frames = 0, destroys = 0;
+    int enables = 0, disables = 0, frames = 0;
     void OnEnable() override { ++enables; }
     void OnDisable() override { ++disables; }
     void OnFrame() override { ++frames; }
-    void OnDestroy() override { ++destroys; }
+    void OnDestroy() override { ++g_destroySteps; }
 };
 BS_REGISTER_COMPONENT(Switch)
 
@@ -115,6 +117,8 @@ TEST_F(SceneObjectTest, HandlesReadEmptyOnceDestructionIsApplied) {
     auto& root = w->CreateObject("root");
     auto& child = w->CreateObject("child", &root);
     auto& sw = child.Add<Switch>();
+    child.SetTag("myTower");
+    g_destroySteps = 0;
     Ref<SceneObject> rootRef(&root);
     Ref<Switch> swRef(&sw);
 
@@ -122,11 +126,14 @@ TEST_F(SceneObjectTest, HandlesReadEmptyOnceDestructionIsApplied) {
     EXPECT_TRUE(rootRef) << "still live until the end of the frame";
     EXPECT_TRUE(swRef);
     EXPECT_EQ(w->FindByName("child"), &child) << "still found by searches";
+    EXPECT_EQ(w->FindAllWithTag("myTower"), std::vector<SceneObject*>{&child});
 
     w.Frames(1);
     EXPECT_FALSE(rootRef);
     EXPECT_FALSE(swRef) << "a component handle dies with its object's parent";
     EXPECT_EQ(w->FindByName("child"), nullptr);
+    EXPECT_TRUE(w->FindAllWithTag("myTower").empty());
+    EXPECT_EQ(g_destroySteps, 1) << "the destroy step ran once";
 
     // A slot reused by a new object does not revive an old handle.
     auto& fresh = w->CreateObject("fresh");
