@@ -83,6 +83,13 @@ void GameManager::OnQuit() {
     world().settings.Save();
 }
 
+void GameManager::RecordWin() {
+    currentLevel = currentLevel <= 1 ? currentLevel + 1 : 1;
+    world().settings.SetInt(names::kLevelKey, currentLevel);
+    world().settings.Save();
+    win = true;
+}
+
 void GameManager::LoadScene() { world().LoadScene(std::string(names::kGameScene)); }
 
 Sequence GameManager::PlayerLose() { return EndRun(true); }

@@ -69,6 +69,10 @@ public:
     /// Loads the game scene again.
     void LoadScene();
 
+    /// What the player's worker does once when the round is won: the next level number (1 → 2,
+    /// anything else → 1) is stored and written to disk at once, then `win` is set.
+    void RecordWin();
+
     /// The match manager named by the level copy's Level marker, or nullptr.
     MyGameManager* LevelManager() const;
 
