@@ -90,7 +90,8 @@ void ScriptedInput::PollInput() {
         if (t.stage == Stage::Waiting) {
             t.stage = Stage::Down;
             t.beganFrame = frame;
-            t.lastPoint = PointOf(e, now);
+            // A drag lands on its start point, however late the frame comes.
+            t.lastPoint = e.hasPoint ? e.from : PointOf(e, now);
             touch.phase = TouchPhase::Began;
             touch.position = ToInput(t.lastPoint);
             touch.deltaPosition = Vec2(0);
