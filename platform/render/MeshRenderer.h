@@ -23,11 +23,16 @@ public:
     /// date as renderers are switched on and off so the renderer never scans the scene.
     static const std::vector<MeshRenderer*>& Enabled(const World& world);
 
+    /// Baked into the renderer's merged static mesh (drawn there, not on its own).
+    bool staticMerged() const { return staticMerged_; }
+
     static void Describe(TypeBuilder<MeshRenderer>& t);
 
 private:
+    friend class ScenePass;
     void Unlist();
     int listIndex_ = -1;
+    bool staticMerged_ = false;
 };
 
 }  // namespace bs

@@ -1,0 +1,158 @@
+#include "platform/backends/BackendGuard.h"
+
+#include "platform/render/Renderer.h"
+
+#include <chrono>
+
+#include <GLES3/gl3.h>
+#include <stb_image_write.h>
+
+#include "platform/backends/render/RendererImpl.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/render/Camera.h"
+
+namespace bs {
+namespace {
+
+std::string& LastErrorText() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+const std::string& Renderer::LastError() { return LastErrorText(); }
+
+std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config) {
+    if (config.headless) return nullptr;
+    LastErrorText().clear();
+    auto impl = std::make_unique<Impl>();
+    std::string error;
+    if (!impl->window.Open("Brick Siege", config.width, config.height, error)) {
+        LastErrorText() = error;
+        log::Error("renderer: " + error);
+        return nullptr;
+    }
+    IMGUI_CHECKVERSION();
+    impl->imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(impl->imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    if (!impl->imguiGles.Init(error) || !impl->scene.Init(error)) {
+        LastErrorText() = error;
+        log::Error("renderer: " + error);
+        ImGui::DestroyContext(impl->imgui);
+        return nullptr;
+    }
+    return std::make_unique<Renderer>(world, std::move(impl));
+}
+
+Renderer::Renderer(World& world, std::unique_ptr<Impl> impl) : Subsystem(world), impl_(std::move(impl)) {
+    world.input.screenSize = drawableSize();
+}
+
+Renderer::~Renderer() { Shutdown(); }
+
+void Renderer::Shutdown() {
+    if (!impl_ || !impl_->imgui) return;
+    ImGui::SetCurrentContext(impl_->imgui);
+    impl_->scene.Shutdown();
+    impl_->imguiGles.Shutdown();
+    ImGui::DestroyContext(impl_->imgui);
+    impl_->imgui = nullptr;
+    impl_->window.Close();
+}
+
+Vec2 Renderer::drawableSize() const {
+    int w = 0, h = 0;
+    impl_->window.DrawableSize(w, h);
+    return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+void Renderer::PollInput() {
+    // Input sources ran before (lower order) and saw last frame's size; resizes land here too.
+    world().input.screenSize = drawableSize();
+}
+
+void Renderer::SceneLoaded() { impl_->ui.BeginEdit(nullptr); }
+
+void Renderer::Render() {
+    if (!impl_->imgui) return;
+    const auto start = std::chrono::steady_clock::now();
+    ImGui::SetCurrentContext(impl_->imgui);
+    const Vec2 size = drawableSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    world().input.screenSize = size;
+
+    const Camera* camera = Camera::Current(world());
+    const Color bg = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    stats_ = {};
+    if (camera) {
+        ScenePass::Counts counts = impl_->scene.Draw(world(), *camera, w, h);
+        stats_.drawCalls = counts.drawCalls;
+        stats_.instances = counts.instances;
+    }
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(size.x, size.y);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    const float dt = world().time.unscaledDeltaTime;
+    io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
+    const Input& in = world().input;
+    io.MousePos = ImVec2(in.mousePosition.x, size.y - in.mousePosition.y);
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = in.mouseHeld[b];
+    ImGui::NewFrame();
+    impl_->ui.Draw(world(), camera, size, impl_->imguiGles, impl_->stick);
+    ImGui::Render();
+    impl_->imguiGles.Draw(ImGui::GetDrawData(), w, h);
+    stats_.sceneCpuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (captureNext_) {
+        captureNext_ = false;
+        captured_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, captured_.data());
+        // GL rows run bottom-up; keep them top-first like the screen.
+        const size_t row = static_cast<size_t>(w) * 4;
+        std::vector<uint8_t> line(row);
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* top = captured_.data() + static_cast<size_t>(y) * row;
+            uint8_t* bottom = captured_.data() + static_cast<size_t>(h - 1 - y) * row;
+            std::copy(top, top + row, line.data());
+            std::copy(bottom, bottom + row, top);
+            std::copy(line.data(), line.data() + row, bottom);
+        }
+        for (size_t i = 3; i < captured_.size(); i += 4) captured_[i] = 255;
+        capturedWidth_ = w;
+        capturedHeight_ = h;
+    }
+    impl_->window.Present();
+}
+
+bool Renderer::WriteCapturedPng(const std::string& path) const {
+    if (captured_.empty()) {
+        log::Error("screenshot: no frame was captured");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), capturedWidth_, capturedHeight_, 4, captured_.data(), capturedWidth_ * 4)) {
+        log::Error("screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::MergeStatic() { impl_->scene.MergeStatic(world()); }
+void Renderer::ClearMerged() { impl_->scene.ClearMerged(world()); }
+void Renderer::Finish() { glFinish(); }
+
+BS_REGISTER_SUBSYSTEM(Renderer, Renderer::kOrder)
+
+}  // namespace bs

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/backends/BackendGuard.h"
+
+#include <string>
+
+#include <SDL.h>
+
+namespace bs {
+
+/// The SDL window and its OpenGL ES 3.0 context.
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    /// Opens a resizable, high-DPI-aware window of `width` x `height` and makes its context
+    /// current. False with `error` set when video or a GLES 3 context is not available.
+    bool Open(const char* title, int width, int height, std::string& error);
+    void Close();
+
+    SDL_Window* window() const { return window_; }
+    /// Drawable size in pixels and window size in screen units (they differ on high-DPI).
+    void DrawableSize(int& w, int& h) const;
+    void WindowSize(int& w, int& h) const;
+    void Present();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace bs

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Subsystem.h"
+
+namespace bs {
+
+/// Draws the world: the scene through Camera::Current with one sun, hemisphere ambient and a
+/// shadow map, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
+/// stick). Owns the window and its GL context. Made only for worlds with a screen
+/// (config.headless false); when no GL context can be had the world simply has no renderer and
+/// Renderer::LastError() says why.
+class Renderer : public Subsystem {
+public:
+    struct Impl;
+
+    /// After the UI system (which opens the overlay) and every other subsystem.
+    static constexpr int kOrder = 1000;
+
+    static std::unique_ptr<Renderer> Make(World& world, const WorldConfig& config);
+    Renderer(World& world, std::unique_ptr<Impl> impl);
+    ~Renderer() override;
+
+    /// Why the last Make gave no renderer (empty when it made one).
+    static const std::string& LastError();
+
+    void PollInput() override;
+    void Render() override;
+    void SceneLoaded() override;
+    void Shutdown() override;
+
+    /// The size of the GL drawable in pixels (larger than the window on high-DPI screens).
+    Vec2 drawableSize() const;
+
+    /// Keeps the pixels of the next drawn frame (read back before it is presented).
+    void CaptureNextFrame() { captureNext_ = true; }
+    /// The last captured frame: RGBA, top row first; empty until a capture happened.
+    const std::vector<uint8_t>& capturedPixels() const { return captured_; }
+    int capturedWidth() const { return capturedWidth_; }
+    int capturedHeight() const { return capturedHeight_; }
+    /// Writes the last captured frame as a PNG. False (and a log line) on failure.
+    bool WriteCapturedPng(const std::string& path) const;
+
+    /// Bakes every renderer now enabled and visible into one world-space mesh drawn in a single
+    /// call; those renderers are then skipped by the per-frame batches until ClearMerged. For
+    /// level geometry that never moves.
+    void MergeStatic();
+    void ClearMerged();
+
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        /// CPU seconds the last frame spent gathering and submitting the scene (GL work that
+        /// runs later on the GPU not included).
+        double sceneCpuSeconds = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    /// Waits until the GPU has finished every submitted command (benchmarks).
+    void Finish();
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+    bool captureNext_ = false;
+    std::vector<uint8_t> captured_;
+    int capturedWidth_ = 0, capturedHeight_ = 0;
+};
+
+}  // namespace bs
