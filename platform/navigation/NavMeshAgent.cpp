@@ -34,7 +34,7 @@ Vec3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ :
 
 bool NavMeshAgent::pathPending() const { return requestFresh_ || planning_; }
 
-bool NavMeshAgent::hasPath() const { return moving_ && !pathPending(); }
+bool NavMeshAgent::hasPath() const { return crowdIndex_ >= 0 && moving_ && !pathPending(); }
 
 float NavMeshAgent::remainingDistance() const { return remaining_; }
 

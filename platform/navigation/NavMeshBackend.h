@@ -64,6 +64,10 @@ public:
     /// The mesh point nearest `p` within a box of half size `extents`.
     virtual bool NearestPoint(Vec3 p, Vec3 extents, Vec3& out) const = 0;
 
+    /// Like NearestPoint, then moved up to `clearance` away from the mesh's edges where there
+    /// is room: a goal on the very edge cannot be reached by an agent that keeps off walls.
+    virtual bool NearestOpenPoint(Vec3 p, Vec3 extents, float clearance, Vec3& out) const = 0;
+
     /// Adds an agent at the mesh point nearest `position`; -1 when none is near or crowd is full.
     virtual int AddAgent(Vec3 position, const NavAgentParams& params) = 0;
     virtual void RemoveAgent(int index) = 0;

@@ -20,6 +20,8 @@ const Vec3 kPlaceExtents{2, 4, 2};
 // An agent this close to the end of its corridor has arrived even with no stopping distance (the
 // crowd eases in and would otherwise creep for seconds); it is set down on the goal itself.
 constexpr float kArriveDistance = 0.05f;
+// Extra room kept between a goal and the mesh's edge beyond the agent's radius.
+constexpr float kWallMargin = 0.05f;
 // Below this horizontal speed the agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
 
@@ -47,9 +49,11 @@ float WrapAngle(float radians) {
     return radians;
 }
 
-NavAgentParams ParamsOf(const NavMeshAgent& a) {
+NavAgentParams ParamsOf(const NavMeshAgent& a, const NavBuildSettings& built) {
     NavAgentParams p;
-    p.radius = std::max(a.radius, 0.01f);
+    // The mesh is already shrunk by the build radius; a wider crowd radius would keep agents off
+    // the mesh's edges (goals there included).
+    p.radius = std::clamp(a.radius, 0.01f, built.agentRadius);
     p.height = std::max(a.height, 0.01f);
     p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
@@ -162,7 +166,7 @@ void NavigationSystem::Place(NavMeshAgent& agent) {
     Vec3 at = agent.gameObject().position();
     Vec3 onMesh;
     if (!backend_->NearestPoint(at, kPlaceExtents, onMesh)) return;
-    NavAgentParams params = ParamsOf(agent);
+    NavAgentParams params = ParamsOf(agent, settings);
     agent.crowdIndex_ = backend_->AddAgent(onMesh, params);
     if (agent.crowdIndex_ < 0) {
         log::Warn("navigation: crowd is full, agent \"" + agent.gameObject().name + "\" stays put");
@@ -186,7 +190,8 @@ void NavigationSystem::Unplace(NavMeshAgent& agent) {
 bool NavigationSystem::RequestDestination(NavMeshAgent& agent, Vec3 target) {
     if (agent.crowdIndex_ < 0) return false;
     Vec3 goal;
-    if (!backend_->NearestPoint(target, kDestinationExtents, goal)) return false;
+    float clearance = ParamsOf(agent, settings).radius + kWallMargin;
+    if (!backend_->NearestOpenPoint(target, kDestinationExtents, clearance, goal)) return false;
     if (!backend_->RequestMove(agent.crowdIndex_, goal)) return false;
     agent.destination_ = goal;
     agent.hasDestination_ = true;
@@ -216,7 +221,7 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a) {
     if (a.speed == a.appliedSpeed_ && a.acceleration == a.appliedAcceleration_ && a.radius == a.appliedRadius_ &&
         a.height == a.appliedHeight_ && a.isStopped == a.appliedStopped_)
         return;
-    backend_->SetAgentParams(a.crowdIndex_, ParamsOf(a));
+    backend_->SetAgentParams(a.crowdIndex_, ParamsOf(a, settings));
     if (a.isStopped && !a.appliedStopped_) backend_->HaltAgent(a.crowdIndex_);
     a.appliedSpeed_ = a.speed;
     a.appliedAcceleration_ = a.acceleration;

@@ -61,6 +61,43 @@ public:
         return true;
     }
 
+    bool NearestOpenPoint(Vec3 p, Vec3 extents, float clearance, Vec3& out) const override {
+        if (!query_) return false;
+        dtPolyRef ref = 0;
+        float pos[3];
+        dtStatus st = query_->findNearestPoly(&p.x, &extents.x, &filter_, &ref, pos);
+        if (dtStatusFailed(st) || ref == 0) return false;
+        // Two pushes settle a point in a corner (one per wall).
+        for (int pass = 0; pass < 2; ++pass) {
+            float hitDist = 0, hitPos[3], hitNormal[3];
+            if (dtStatusFailed(query_->findDistanceToWall(ref, pos, clearance, &filter_, &hitDist, hitPos, hitNormal)))
+                break;
+            if (hitDist >= clearance) break;
+            if (hitDist < 1e-3f) {
+                // On the edge itself the wall gives no direction: go back the way the request
+                // came in from off the mesh.
+                dtVset(hitNormal, pos[0] - p.x, 0, pos[2] - p.z);
+                float len = dtVlen(hitNormal);
+                if (len < 1e-4f) break;
+                dtVscale(hitNormal, hitNormal, 1.0f / len);
+            }
+            float wanted[3];
+            dtVmad(wanted, pos, hitNormal, clearance - hitDist);
+            float moved[3];
+            dtPolyRef visited[16];
+            int visitedCount = 0;
+            if (dtStatusFailed(query_->moveAlongSurface(ref, pos, wanted, &filter_, moved, visited, &visitedCount, 16)) ||
+                visitedCount == 0)
+                break;
+            ref = visited[visitedCount - 1];
+            float h = moved[1];
+            if (dtStatusSucceed(query_->getPolyHeight(ref, moved, &h))) moved[1] = h;
+            dtVcopy(pos, moved);
+        }
+        out = ToVec(pos);
+        return true;
+    }
+
     int AddAgent(Vec3 position, const NavAgentParams& params) override {
         if (!crowd_) return -1;
         dtCrowdAgentParams p = ToDetour(params);
@@ -239,6 +276,11 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
         error = "no walkable area left (floors too small or all covered)";
         return false;
     }
+    // A flat floor voxelises one cell above its surface; lower the mesh onto the floor so that
+    // agents stand on it rather than hover.
+    pmesh->bmin[1] -= cfg.ch;
+    pmesh->bmax[1] -= cfg.ch;
+    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
     for (int i = 0; i < pmesh->npolys; ++i) {
         if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->areas[i] = 0;
         pmesh->flags[i] = kWalkFlag;
