@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/engine/Log.h"
@@ -77,6 +78,8 @@ const char* ConsentName(ConsentStatus s) {
 AnalyticsClient::AnalyticsClient(World& world) : Subsystem(world) {
     // The log sits beside the settings file, in the data directory.
     path_ = (world.settings.file().parent_path() / "analytics.jsonl").string();
+    // The stored configuration: a key given to the build's environment, if any.
+    if (const char* key = std::getenv("BRICKSIEGE_ANALYTICS_KEY"); key && *key) key_ = RedactKey(key);
 }
 
 AnalyticsClient::~AnalyticsClient() {
@@ -110,6 +113,22 @@ void AnalyticsClient::Initialize(std::string_view apiKey) {
         Event("initialize", {{"count", initializeCount_}});
     else
         Event("initialize", {{"count", initializeCount_}, {"key", std::string_view(key_)}});
+    // The platform answers the consent question once per run, on a later frame.
+    if (!consentAsked_ && world().settings.HasKey("analytics.consent")) {
+        consentAsked_ = true;
+        int v = world().settings.GetInt("analytics.consent");
+        if (v >= 0 && v <= 3) {
+            pendingConsent_ = static_cast<ConsentStatus>(v);
+            consentDueFrame_ = world().time.frameCount + 1;
+            consentPending_ = true;
+        }
+    }
+}
+
+void AnalyticsClient::PollInput() {
+    if (!consentPending_ || world().time.frameCount < consentDueFrame_) return;
+    consentPending_ = false;
+    ReportConsent(pendingConsent_);
 }
 
 void AnalyticsClient::ReportConsent(ConsentStatus status) {
@@ -162,6 +181,7 @@ void AnalyticsClient::Event(std::string_view name, std::span<const AnalyticsFiel
 void AnalyticsClient::SceneUnloading() {
     // Listeners are components of the scene that is going away.
     listener_ = nullptr;
+    consentPending_ = false;
 }
 
 void AnalyticsClient::Shutdown() {

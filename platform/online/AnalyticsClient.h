@@ -53,7 +53,11 @@ public:
 
     /// The key later Initialize() calls use (the client's stored configuration).
     void Configure(std::string_view apiKey);
-    /// Starts (or restarts) the client; safe to call any number of times.
+    /// Starts (or restarts) the client; safe to call any number of times. The key, when given,
+    /// replaces the stored one (which comes from Configure or the BRICKSIEGE_ANALYTICS_KEY
+    /// environment variable). The first call of a run also asks the platform for tracking
+    /// consent when the setting "analytics.consent" holds an answer (0 not determined,
+    /// 1 restricted, 2 denied, 3 authorized): the listener hears it on the next frame.
     void Initialize(std::string_view apiKey = {});
     bool initialized() const { return initializeCount_ > 0; }
     int initializeCount() const { return initializeCount_; }
@@ -75,6 +79,7 @@ public:
     int eventsWritten() const { return eventsWritten_; }
     const std::string& filePath() const { return path_; }
 
+    void PollInput() override;
     void SceneUnloading() override;
     void Shutdown() override;
 
@@ -92,6 +97,10 @@ private:
     int initializeCount_ = 0;
     int eventsWritten_ = 0;
     ConsentListener* listener_ = nullptr;
+    bool consentAsked_ = false;
+    bool consentPending_ = false;
+    ConsentStatus pendingConsent_ = ConsentStatus::NotDetermined;
+    long consentDueFrame_ = 0;
 };
 
 }  // namespace bs

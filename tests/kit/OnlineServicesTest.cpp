@@ -78,6 +78,32 @@ TEST(AnalyticsClient, ConsentOutcomesReachTheListener) {
     EXPECT_EQ(a->consentListener(), nullptr);
 }
 
+TEST(AnalyticsClient, StoredConsentAnswerArrivesOnceOnTheFrameAfterInitialize) {
+    // A listener that starts the client again on every answer, as the game's does.
+    struct Restarter : ConsentListener {
+        AnalyticsClient* client = nullptr;
+        std::string heard;
+        void Hear(const char* s) {
+            heard += s;
+            client->Initialize();
+        }
+        void OnConsentNotDetermined() override { Hear("N"); }
+        void OnConsentRestricted() override { Hear("R"); }
+        void OnConsentDenied() override { Hear("D"); }
+        void OnConsentAuthorized() override { Hear("A"); }
+    } listener;
+    test::TestWorld w;
+    w->settings.SetInt("analytics.consent", 2);
+    auto* a = w->System<AnalyticsClient>();
+    listener.client = a;
+    a->SetConsentListener(&listener);
+    a->Initialize();
+    EXPECT_EQ(listener.heard, "");
+    w.Frames(5);
+    EXPECT_EQ(listener.heard, "D");
+    EXPECT_EQ(a->initializeCount(), 2);
+}
+
 TEST(SocialSdk, InitCompletesOnALaterFrameAndFailsFromTheSetting) {
     struct Case {
         int failSetting;  // -1: not set
