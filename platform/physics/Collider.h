@@ -54,7 +54,8 @@ public:
 
     /// The body this collider is part of, or nullptr (static geometry or a trigger on its own).
     Rigidbody* attachedRigidbody() const;
-    /// Rebuilds the physics shape after size fields changed in code.
+    /// Rebuilds the physics shape after size fields changed in code (a change of `isTrigger` or
+    /// of the object's scale is picked up by the next step on its own).
     void Refresh();
 
     void OnEnable() override;

@@ -50,8 +50,10 @@ public:
     void MovePosition(Vec3 position);
     void MoveRotation(Quat rotation);
 
-    /// The body's world position as the simulation sees it.
+    /// The body's world position (its object's origin) as the simulation sees it.
     Vec3 position() const;
+    /// Where the body's mass is centred, in world space (the volume-weighted middle of its colliders).
+    Vec3 worldCenterOfMass() const;
     bool IsSleeping() const;
     void WakeUp();
 

@@ -2,35 +2,726 @@
 
 #include "platform/physics/PhysicsSystem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/backends/physics/PhysicsInternal.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 
 namespace bs {
+namespace {
 
-struct PhysicsSystem::Impl {
-    int generation = 1;
+constexpr float kPi = 3.14159265358979f;
+
+// Trigger pairs are found after the step by our own pass, so the step's narrowphase skips them.
+void SkipTriggersNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+float ShapeVolume(const ColliderShape& s) {
+    switch (s.kind) {
+    case ColliderShape::Kind::Box: return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+    case ColliderShape::Kind::Sphere: return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
+    case ColliderShape::Kind::Capsule:
+        return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius +
+               kPi * s.radius * s.radius * std::max(0.0f, s.height - 2 * s.radius);
+    case ColliderShape::Kind::Mesh: break;
+    }
+    Vec3 a = glm::abs(s.meshScale);
+    return a.x * a.y * a.z;
+}
+
+// The pieces of a contact test that touch: their owners and child indices.
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* a = nullptr;
+    int indexA = -1, indexB = -1;
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper*, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        touching = true;
+        const bool aFirst = w0->getCollisionObject() == a;
+        indexA = aFirst ? index0 : index1;
+        indexB = aFirst ? index1 : index0;
+        return 0;
+    }
 };
+
+// Makes and tests every (compound child) pair between two objects, listing those that touch.
+struct PairCollector : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* a = nullptr;
+    // Child index pairs already seen in this test (few; a small linear list).
+    std::vector<std::pair<int, int>>* hits = nullptr;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper*, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool aFirst = w0->getCollisionObject() == a;
+        std::pair<int, int> h{aFirst ? index0 : index1, aFirst ? index1 : index0};
+        if (std::find(hits->begin(), hits->end(), h) == hits->end()) hits->push_back(h);
+        return 0;
+    }
+};
+
+PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
+    if (owner.collider) return owner.collider;
+    if (!owner.body) return nullptr;
+    auto& m = owner.body->members;
+    if (m.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(m.size())) return m.size() == 1 ? m[0] : nullptr;
+    return m[static_cast<size_t>(childIndex)];
+}
+
+}  // namespace
+
+float DampingForDrag(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+
+// --- the Bullet world ------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::MakeWorld() {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher->setNearCallback(SkipTriggersNearCallback);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics->setGravity(ToBt(self->gravity));
+    appliedGravity = self->gravity;
+    if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
+    ++generation;
+    previous.clear();
+    current.clear();
+    began.clear();
+}
+
+void PhysicsSystem::Impl::DropWorld() {
+    if (dynamics) {
+        for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
+            dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
+    }
+    for (auto& b : bodies) b->inWorld = false;
+    dynamics.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config.reset();
+}
+
+// --- lookups ---------------------------------------------------------------------------------
+
+Rigidbody* PhysicsSystem::Impl::BodyFor(const Collider& c) const {
+    for (const SceneObject* o = &c.gameObject(); o; o = o->parent())
+        for (auto& comp : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->body_) return rb;
+    return nullptr;
+}
+
+// --- shapes ----------------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
+    const Collider& c = *pc.owner;
+    pc.shapeScale = c.gameObject().lossyScale();
+    const ColliderShape s = c.Shape(pc.shapeScale);
+    pc.center = s.center;
+    pc.volume = ShapeVolume(s);
+    pc.mesh.reset();
+    constexpr float kMin = 0.001f;
+    switch (s.kind) {
+    case ColliderShape::Kind::Box:
+        pc.shape = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(kMin))));
+        break;
+    case ColliderShape::Kind::Sphere: pc.shape = std::make_unique<btSphereShape>(std::max(s.radius, kMin)); break;
+    case ColliderShape::Kind::Capsule: {
+        const float r = std::max(s.radius, kMin);
+        const float h = std::max(0.0f, s.height - 2 * r);
+        if (s.axis == 0)
+            pc.shape = std::make_unique<btCapsuleShapeX>(r, h);
+        else if (s.axis == 2)
+            pc.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+        else
+            pc.shape = std::make_unique<btCapsuleShape>(r, h);
+        break;
+    }
+    case ColliderShape::Kind::Mesh: {
+        const std::vector<Vec3>& tris = *s.triangles;
+        if (convex || tris.size() < 3) {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vec3& v : tris) hull->addPoint(ToBt(v * s.meshScale), false);
+            hull->recalcLocalAabb();
+            hull->setMargin(0.01f);
+            pc.shape = std::move(hull);
+        } else {
+            pc.mesh = std::make_unique<btTriangleMesh>();
+            for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                pc.mesh->addTriangle(ToBt(tris[i] * s.meshScale), ToBt(tris[i + 1] * s.meshScale),
+                                     ToBt(tris[i + 2] * s.meshScale));
+            pc.shape = std::make_unique<btBvhTriangleMeshShape>(pc.mesh.get(), true);
+        }
+        break;
+    }
+    }
+}
+
+// --- colliders on their own ------------------------------------------------------------------
+
+void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
+    BuildShape(pc, pc.trigger);
+    pc.object = std::make_unique<btCollisionObject>();
+    pc.object->setCollisionShape(pc.shape.get());
+    pc.userData = PhysicsOwner{&pc, nullptr};
+    pc.object->setUserPointer(&pc.userData);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    pc.object->setCollisionFlags(flags);
+    const SceneObject& o = pc.owner->gameObject();
+    pc.lastPosition = o.position();
+    pc.lastRotation = o.rotation();
+    pc.object->setWorldTransform(btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
+    // A trigger under a body moves with it.
+    pc.mobile = pc.trigger && BodyFor(*pc.owner) != nullptr;
+    if (pc.trigger)
+        dynamics->addCollisionObject(pc.object.get(), kGroupTrigger, kGroupAll);
+    else
+        dynamics->addCollisionObject(pc.object.get(), kGroupStatic, kGroupDynamic | kGroupTrigger);
+    pc.listIndex = static_cast<int>(loose.size());
+    loose.push_back(&pc);
+}
+
+void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
+    if (pc.object && dynamics) dynamics->removeCollisionObject(pc.object.get());
+    pc.object.reset();
+    if (pc.listIndex >= 0) {
+        PhysicsCollider* last = loose.back();
+        loose[static_cast<size_t>(pc.listIndex)] = last;
+        last->listIndex = pc.listIndex;
+        loose.pop_back();
+        pc.listIndex = -1;
+    }
+}
+
+// --- bodies ----------------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::ApplyBodySettings(PhysicsBody& b, bool force) {
+    Rigidbody& rb = *b.owner;
+    btRigidBody& body = *b.body;
+    if (force || rb.isKinematic != b.kinematic || rb.mass != b.mass) {
+        b.kinematic = rb.isKinematic;
+        b.mass = rb.mass;
+        if (b.kinematic) {
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            const float m = std::max(b.mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            body.getCollisionShape()->calculateLocalInertia(m, inertia);
+            body.setMassProps(m, inertia);
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        body.updateInertiaTensor();
+        force = true;
+    }
+    if (force || rb.useGravity != b.gravity) {
+        b.gravity = rb.useGravity;
+        if (b.gravity) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(ToBt(appliedGravity));
+        } else {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+        body.activate(true);
+    }
+    if (force || rb.constraints != b.constraints) {
+        b.constraints = rb.constraints;
+        auto free = [&](RigidbodyConstraints axis) { return HasAll(b.constraints, axis) ? 0.0f : 1.0f; };
+        body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                       free(RigidbodyConstraints::FreezePositionY),
+                                       free(RigidbodyConstraints::FreezePositionZ)));
+        body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                        free(RigidbodyConstraints::FreezeRotationY),
+                                        free(RigidbodyConstraints::FreezeRotationZ)));
+        // A newly frozen axis stops at once.
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+    }
+    if (force || rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        const float dt = world->time.fixedDeltaTime;
+        body.setDamping(DampingForDrag(b.drag, dt), DampingForDrag(b.angularDrag, dt));
+    }
+}
+
+void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
+    const SceneObject& o = b.owner->gameObject();
+    b.lastPosition = o.position();
+    b.lastRotation = o.rotation();
+    const btTransform t(ToBt(b.lastRotation), ToBt(b.lastPosition + b.lastRotation * b.com));
+    if (teleport) {
+        b.body->setCenterOfMassTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+        b.body->activate(true);
+    } else {
+        // Kinematic: Bullet derives the body's velocity from the move since the last step.
+        b.body->setWorldTransform(t);
+    }
+}
+
+void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+
+    const SceneObject& o = b.owner->gameObject();
+    const Vec3 bodyPos = o.position();
+    const Quat inv = glm::inverse(o.rotation());
+    // Members' placements in the body's frame; the centre of mass is their volume-weighted middle.
+    Vec3 weighted(0), plain(0);
+    float volume = 0;
+    for (PhysicsCollider* m : b.members) {
+        const SceneObject& mo = m->owner->gameObject();
+        const Quat rel = inv * mo.rotation();
+        const Vec3 p = inv * (mo.position() - bodyPos) + rel * m->center;
+        weighted += p * m->volume;
+        plain += p;
+        volume += m->volume;
+    }
+    b.com = b.members.empty() ? Vec3(0)
+            : volume > 0     ? weighted / volume
+                             : plain / static_cast<float>(b.members.size());
+    for (size_t i = 0; i < b.members.size(); ++i) {
+        PhysicsCollider* m = b.members[i];
+        const SceneObject& mo = m->owner->gameObject();
+        const Quat rel = inv * mo.rotation();
+        const Vec3 p = inv * (mo.position() - bodyPos) + rel * m->center;
+        b.compound->addChildShape(btTransform(ToBt(rel), ToBt(p - b.com)), m->shape.get());
+        m->childIndex = static_cast<int>(i);
+    }
+    b.body->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(emptyShape.get()) : b.compound.get());
+    ApplyBodySettings(b, true);
+    PlaceBody(b, true);
+    int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+    int mask = b.kinematic ? (kGroupDynamic | kGroupTrigger) : kGroupAll;
+    if (b.members.empty()) mask = 0;
+    dynamics->addRigidBody(b.body.get(), group, mask);
+    // addRigidBody hands world gravity to every dynamic body; ours may have it switched off.
+    if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+}
+
+void PhysicsSystem::Impl::Attach(Collider& c) {
+    PhysicsCollider& pc = *c.state_;
+    Rigidbody* rb = pc.trigger ? nullptr : BodyFor(c);
+    if (rb) {
+        BuildShape(pc, true);
+        pc.body = rb->body_;
+        pc.userData = PhysicsOwner{nullptr, pc.body};
+        pc.body->members.push_back(&pc);
+        RebuildBody(*pc.body);
+    } else {
+        AddLoose(pc);
+    }
+}
+
+void PhysicsSystem::Impl::Detach(Collider& c) {
+    PhysicsCollider& pc = *c.state_;
+    if (pc.body) {
+        PhysicsBody* b = pc.body;
+        std::erase(b->members, &pc);
+        pc.body = nullptr;
+        pc.childIndex = -1;
+        RebuildBody(*b);
+    } else {
+        RemoveLoose(pc);
+    }
+}
+
+// --- each step -------------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::SyncBeforeStep() {
+    // Code often adds a collider and then makes it a trigger.
+    for (size_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i]->owner->isTrigger != colliders[i]->trigger) self->RefreshCollider(*colliders[i]->owner);
+    if (self->gravity != appliedGravity) {
+        appliedGravity = self->gravity;
+        dynamics->setGravity(ToBt(appliedGravity));
+        for (auto& b : bodies)
+            if (b->gravity && !b->kinematic) {
+                b->body->setGravity(ToBt(appliedGravity));
+                b->body->activate(true);
+            }
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBody& b = *bodies[i];
+        Rigidbody& rb = *b.owner;
+        if (rb.isKinematic != b.kinematic || rb.mass != b.mass)
+            RebuildBody(b);
+        else
+            ApplyBodySettings(b, false);
+        const SceneObject& o = rb.gameObject();
+        if (b.kinematic)
+            PlaceBody(b, false);
+        else if (o.position() != b.lastPosition || o.rotation() != b.lastRotation)
+            PlaceBody(b, true);
+    }
+    for (size_t i = 0; i < loose.size(); ++i) {
+        PhysicsCollider& pc = *loose[i];
+        if (pc.trigger) continue;  // placed just before the trigger pass
+        const SceneObject& o = pc.owner->gameObject();
+        if (o.lossyScale() != pc.shapeScale) {
+            // A new size: a new shape (and fresh pairs in the broadphase).
+            RemoveLoose(pc);
+            AddLoose(pc);
+            pc.mobile = true;
+            --i;  // the swap-remove moved another collider into this slot; AddLoose appended
+            continue;
+        }
+        const Vec3 p = o.position();
+        const Quat r = o.rotation();
+        if (p != pc.lastPosition || r != pc.lastRotation) {
+            pc.lastPosition = p;
+            pc.lastRotation = r;
+            pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
+            dynamics->updateSingleAabb(pc.object.get());
+            pc.mobile = true;
+        }
+    }
+}
+
+void PhysicsSystem::Impl::WriteBack() {
+    for (auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        if (b.kinematic || !b.body->isActive()) continue;
+        const btTransform& t = b.body->getWorldTransform();
+        const Quat rot = glm::normalize(FromBt(t.getRotation()));
+        SceneObject& o = b.owner->gameObject();
+        o.SetPosition(FromBt(t.getOrigin()) - rot * b.com);
+        o.SetRotation(rot);
+        b.lastPosition = o.position();
+        b.lastRotation = o.rotation();
+    }
+}
+
+void PhysicsSystem::Impl::FindTriggerPairs() {
+    for (size_t i = 0; i < loose.size(); ++i) {
+        PhysicsCollider& pc = *loose[i];
+        if (!pc.trigger) continue;
+        const SceneObject& o = pc.owner->gameObject();
+        if (o.lossyScale() != pc.shapeScale) {
+            const bool mobile = pc.mobile;
+            RemoveLoose(pc);
+            AddLoose(pc);
+            pc.mobile = mobile;
+            --i;  // the swap-remove moved another collider into this slot; AddLoose appended
+            continue;
+        }
+        const Vec3 p = o.position();
+        const Quat r = o.rotation();
+        if (p != pc.lastPosition || r != pc.lastRotation) {
+            pc.lastPosition = p;
+            pc.lastRotation = r;
+            pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
+            pc.mobile = true;
+        }
+    }
+    // The broadphase pairs as of the poses after this step.
+    dynamics->updateAabbs();
+    dynamics->computeOverlappingPairs();
+
+    current.clear();
+    static thread_local std::vector<std::pair<int, int>> hits;
+    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        auto* ua = static_cast<PhysicsOwner*>(oa->getUserPointer());
+        auto* ub = static_cast<PhysicsOwner*>(ob->getUserPointer());
+        const bool triggerA = ua->collider && ua->collider->trigger;
+        const bool triggerB = ub->collider && ub->collider->trigger;
+        if (!triggerA && !triggerB) continue;
+        const bool mobileA = ua->body || ua->collider->mobile;
+        const bool mobileB = ub->body || ub->collider->mobile;
+        if (!mobileA && !mobileB) continue;
+        hits.clear();
+        PairCollector cb;
+        cb.a = oa;
+        cb.hits = &hits;
+        cb.m_collisionFilterMask = kGroupAll;
+        dynamics->contactPairTest(oa, ob, cb);
+        for (auto [ia, ib] : hits) {
+            PhysicsCollider* ca = ColliderOf(*ua, ia);
+            PhysicsCollider* cb2 = ColliderOf(*ub, ib);
+            if (!ca || !cb2) continue;
+            const uint64_t lo = std::min(ca->id, cb2->id), hi = std::max(ca->id, cb2->id);
+            current.push_back(Pair{(lo << 32) | hi, ca->ref, cb2->ref});
+        }
+    }
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                  current.end());
+    began.clear();
+    size_t j = 0;
+    for (const Pair& p : current) {
+        while (j < previous.size() && previous[j].key < p.key) ++j;
+        if (j == previous.size() || previous[j].key != p.key) began.push_back(p);
+    }
+    std::swap(previous, current);
+}
+
+namespace {
+
+// OnTrigger(other) to every enabled component of `target`, for as long as both colliders stay
+// live and switched on (a handler may switch either off).
+void DeliverTo(SceneObject& target, const Ref<Collider>& self, const Ref<Collider>& other) {
+    Ref<SceneObject> keep(target);
+    const auto& comps = target.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Collider* s = self.Get();
+        Collider* o = other.Get();
+        if (!keep || !s || !o || !s->isActiveAndEnabled() || !o->isActiveAndEnabled()) return;
+        Component* c = comps[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        try {
+            c->OnTrigger(*o);
+        } catch (const std::exception& e) {
+            log::Error(c->type().name + " on \"" + target.name + "\": " + e.what());
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::Deliver() {
+    // Handlers may add colliders (which clears nothing here) but a scene load is deferred.
+    for (size_t i = 0; i < began.size(); ++i) {
+        const Pair p = began[i];
+        for (int side = 0; side < 2; ++side) {
+            const Ref<Collider>& self = side == 0 ? p.a : p.b;
+            const Ref<Collider>& other = side == 0 ? p.b : p.a;
+            Collider* s = self.Get();
+            if (!s || !other || !s->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
+            SceneObject& own = s->gameObject();
+            DeliverTo(own, self, other);
+            // The body's object hears about its colliders' contacts as well.
+            if (Collider* s2 = self.Get(); s2 && s2->isActiveAndEnabled())
+                if (Rigidbody* rb = s2->attachedRigidbody(); rb && &rb->gameObject() != &own)
+                    DeliverTo(rb->gameObject(), self, other);
+        }
+    }
+}
+
+// --- the subsystem ---------------------------------------------------------------------------
 
 std::unique_ptr<PhysicsSystem> PhysicsSystem::Make(World& world, const WorldConfig&) {
     return std::make_unique<PhysicsSystem>(world);
 }
-PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_unique<Impl>()) {}
-PhysicsSystem::~PhysicsSystem() = default;
-void PhysicsSystem::FixedStep(float) {}
-void PhysicsSystem::SceneCleared() { ++impl_->generation; }
+
+PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_unique<Impl>()) {
+    impl_->world = &world;
+    impl_->self = this;
+    impl_->MakeWorld();
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    // Components still registered (a world torn down without its scene) let go of us.
+    for (auto& b : impl_->bodies) b->owner->body_ = nullptr;
+    for (auto& c : impl_->colliders) c->owner->state_ = nullptr;
+    impl_->DropWorld();
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    Impl& m = *impl_;
+    m.SyncBeforeStep();
+    m.dynamics->stepSimulation(dt, 0);
+    m.WriteBack();
+    m.FindTriggerPairs();
+    m.Deliver();
+}
+
+void PhysicsSystem::SceneCleared() {
+    Impl& m = *impl_;
+    m.DropWorld();
+    m.MakeWorld();
+    // Normally nothing is left after the old scene's teardown; anything that is (kept across
+    // loads) goes into the new world.
+    for (auto& b : m.bodies) m.RebuildBody(*b);
+    for (auto& c : m.colliders)
+        if (!c->body) {
+            c->object.reset();
+            c->listIndex = -1;
+        }
+    m.loose.clear();
+    for (auto& c : m.colliders)
+        if (!c->body) m.AddLoose(*c);
+}
+
 void PhysicsSystem::Shutdown() {}
-bool PhysicsSystem::Raycast(Vec3, Vec3, float, RaycastHit&) const { return false; }
-void PhysicsSystem::OverlapSphere(Vec3, float, std::vector<Collider*>& out) const { out.clear(); }
+
+bool PhysicsSystem::Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit) const {
+    const float len = glm::length(dir);
+    if (len <= 0 || maxDist <= 0) return false;
+    const Vec3 to = from + dir / len * maxDist;
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int child = -1;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        }
+    } cb(ToBt(from), ToBt(to));
+    cb.m_collisionFilterGroup = kGroupDynamic;
+    cb.m_collisionFilterMask = kGroupDynamic | kGroupStatic | kGroupKinematic;
+    impl_->dynamics->rayTest(ToBt(from), ToBt(to), cb);
+    if (!cb.hasHit()) return false;
+    auto* owner = static_cast<PhysicsOwner*>(cb.m_collisionObject->getUserPointer());
+    PhysicsCollider* pc = owner ? ColliderOf(*owner, cb.child) : nullptr;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld);
+    hit.distance = glm::length(hit.point - from);
+    hit.collider = pc ? pc->owner : nullptr;
+    hit.rigidbody = owner && owner->body ? owner->body->owner : nullptr;
+    return true;
+}
+
+void PhysicsSystem::OverlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) const {
+    out.clear();
+    btSphereShape sphere(std::max(radius, 0.001f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    struct Collect : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe = nullptr;
+        std::vector<Collider*>* out = nullptr;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > 0) return 0;
+            const bool probeFirst = w0->getCollisionObject() == probe;
+            const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            auto* owner = static_cast<PhysicsOwner*>(other->getUserPointer());
+            if (!owner) return 0;
+            PhysicsCollider* pc = ColliderOf(*owner, probeFirst ? index1 : index0);
+            if (pc && std::find(out->begin(), out->end(), pc->owner) == out->end()) out->push_back(pc->owner);
+            return 0;
+        }
+    } cb;
+    cb.probe = &probe;
+    cb.out = &out;
+    cb.m_collisionFilterGroup = kGroupDynamic;
+    cb.m_collisionFilterMask = kGroupDynamic | kGroupStatic | kGroupKinematic;
+    impl_->dynamics->contactTest(&probe, cb);
+}
+
 int PhysicsSystem::worldGeneration() const { return impl_->generation; }
-int PhysicsSystem::bodyCount() const { return 0; }
-int PhysicsSystem::collisionObjectCount() const { return 0; }
-void PhysicsSystem::AddCollider(Collider&) {}
-void PhysicsSystem::RemoveCollider(Collider&) {}
-void PhysicsSystem::RefreshCollider(Collider&) {}
-Rigidbody* PhysicsSystem::AttachedBody(const Collider&) const { return nullptr; }
-void PhysicsSystem::AddBody(Rigidbody&) {}
-void PhysicsSystem::RemoveBody(Rigidbody&) {}
+int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsSystem::collisionObjectCount() const { return impl_->dynamics->getNumCollisionObjects(); }
+
+// --- registration by the components ----------------------------------------------------------
+
+void PhysicsSystem::AddCollider(Collider& c) {
+    if (c.state_) return;
+    auto pc = std::make_unique<PhysicsCollider>();
+    pc->owner = &c;
+    pc->ref = Ref<Collider>(&c);
+    pc->id = impl_->nextId++;
+    pc->trigger = c.isTrigger;
+    c.state_ = pc.get();
+    impl_->colliders.push_back(std::move(pc));
+    impl_->Attach(c);
+}
+
+void PhysicsSystem::RemoveCollider(Collider& c) {
+    if (!c.state_) return;
+    impl_->Detach(c);
+    PhysicsCollider* pc = c.state_;
+    c.state_ = nullptr;
+    std::erase_if(impl_->colliders, [pc](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == pc; });
+}
+
+void PhysicsSystem::RefreshCollider(Collider& c) {
+    if (!c.state_) return;
+    impl_->Detach(c);
+    c.state_->trigger = c.isTrigger;
+    impl_->Attach(c);
+}
+
+Rigidbody* PhysicsSystem::AttachedBody(const Collider& c) const {
+    if (c.state_ && c.state_->body) return c.state_->body->owner;
+    return impl_->BodyFor(c);
+}
+
+namespace {
+
+// Every registered collider at or under `o`.
+template <class Fn>
+void ForEachCollider(SceneObject& o, Fn&& fn) {
+    for (auto& comp : o.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->isActiveAndEnabled()) fn(*c);
+    for (SceneObject* child : o.children()) ForEachCollider(*child, fn);
+}
+
+}  // namespace
+
+void PhysicsSystem::AddBody(Rigidbody& rb) {
+    if (rb.body_) return;
+    Impl& m = *impl_;
+    auto b = std::make_unique<PhysicsBody>();
+    b->owner = &rb;
+    b->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, m.emptyShape.get());
+    b->body = std::make_unique<btRigidBody>(info);
+    b->userData = PhysicsOwner{nullptr, b.get()};
+    b->body->setUserPointer(&b->userData);
+    b->listIndex = static_cast<int>(m.bodies.size());
+    rb.body_ = b.get();
+    PhysicsBody& body = *b;
+    m.bodies.push_back(std::move(b));
+    // Colliders already switched on at or under the body become part of it (unless a nearer
+    // body holds them); triggers there now move with it.
+    ForEachCollider(rb.gameObject(), [&](Collider& c) {
+        if (!c.state_) return;
+        if (c.state_->trigger) {
+            c.state_->mobile = true;
+            return;
+        }
+        if (m.BodyFor(c) != &rb || c.state_->body == &body) return;
+        m.Detach(c);
+        m.BuildShape(*c.state_, true);
+        c.state_->body = &body;
+        c.state_->userData = PhysicsOwner{nullptr, &body};
+        body.members.push_back(c.state_);
+    });
+    m.RebuildBody(body);
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& rb) {
+    if (!rb.body_) return;
+    Impl& m = *impl_;
+    PhysicsBody* b = rb.body_;
+    rb.body_ = nullptr;
+    if (b->inWorld && m.dynamics) m.dynamics->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    std::vector<PhysicsCollider*> former = std::move(b->members);
+    for (PhysicsCollider* pc : former) {
+        pc->body = nullptr;
+        pc->childIndex = -1;
+    }
+    std::erase_if(m.bodies, [b](const std::unique_ptr<PhysicsBody>& p) { return p.get() == b; });
+    // Its colliders fall back to a body further up, or to static geometry.
+    for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
+}
 
 BS_REGISTER_SUBSYSTEM(PhysicsSystem, 0)
 

@@ -2,30 +2,121 @@
 
 #include "platform/physics/Rigidbody.h"
 
+#include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/World.h"
-#include "platform/physics/PhysicsSystem.h"
 
 namespace bs {
 
-Vec3 Rigidbody::velocity() const { return Vec3(0); }
-void Rigidbody::SetVelocity(Vec3) {}
-Vec3 Rigidbody::angularVelocity() const { return Vec3(0); }
-void Rigidbody::SetAngularVelocity(Vec3) {}
-void Rigidbody::SetKinematic(bool k) { isKinematic = k; }
-void Rigidbody::SetUseGravity(bool u) { useGravity = u; }
-void Rigidbody::SetConstraints(RigidbodyConstraints c) { constraints = c; }
-void Rigidbody::SetMass(float m) { mass = m; }
-void Rigidbody::AddForce(Vec3, ForceMode) {}
-void Rigidbody::AddTorque(Vec3, ForceMode) {}
-void Rigidbody::AddExplosionForce(float, Vec3, float, float, ForceMode) {}
-void Rigidbody::MovePosition(Vec3 p) { gameObject().SetPosition(p); }
-void Rigidbody::MoveRotation(Quat q) { gameObject().SetRotation(q); }
-Vec3 Rigidbody::position() const { return gameObject().position(); }
-bool Rigidbody::IsSleeping() const { return false; }
-void Rigidbody::WakeUp() {}
+Vec3 Rigidbody::velocity() const { return body_ ? FromBt(body_->body->getLinearVelocity()) : Vec3(0); }
+
+void Rigidbody::SetVelocity(Vec3 v) {
+    if (!body_ || body_->kinematic) return;
+    body_->body->setLinearVelocity(ToBt(v) * body_->body->getLinearFactor());
+    body_->body->activate(true);
+}
+
+Vec3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->body->getAngularVelocity()) : Vec3(0); }
+
+void Rigidbody::SetAngularVelocity(Vec3 w) {
+    if (!body_ || body_->kinematic) return;
+    body_->body->setAngularVelocity(ToBt(w) * body_->body->getAngularFactor());
+    body_->body->activate(true);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    if (body_ && body_->kinematic != kinematic) world().System<PhysicsSystem>()->impl().RebuildBody(*body_);
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    useGravity = use;
+    if (body_) world().System<PhysicsSystem>()->impl().ApplyBodySettings(*body_, false);
+}
+
+void Rigidbody::SetConstraints(RigidbodyConstraints c) {
+    constraints = c;
+    if (body_) world().System<PhysicsSystem>()->impl().ApplyBodySettings(*body_, false);
+}
+
+void Rigidbody::SetMass(float m) {
+    mass = m;
+    if (body_ && body_->mass != m) world().System<PhysicsSystem>()->impl().RebuildBody(*body_);
+}
+
+void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    if (!body_ || body_->kinematic) return;
+    btRigidBody& b = *body_->body;
+    const btVector3 f = ToBt(force);
+    switch (mode) {
+    case ForceMode::Force: b.applyCentralForce(f); break;
+    case ForceMode::Acceleration: b.applyCentralForce(f / b.getInvMass()); break;
+    case ForceMode::Impulse: b.applyCentralImpulse(f); break;
+    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
+    }
+    b.activate(true);
+}
+
+void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
+    if (!body_ || body_->kinematic) return;
+    btRigidBody& b = *body_->body;
+    const btVector3 t = ToBt(torque);
+    switch (mode) {
+    case ForceMode::Force: b.applyTorque(t); break;
+    case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
+    case ForceMode::Acceleration:
+        // Torque that gives this angular acceleration: I * a (in world axes).
+        b.applyTorque(b.getInvInertiaTensorWorld().inverse() * t);
+        break;
+    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+    }
+    b.activate(true);
+}
+
+void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
+    if (!body_ || body_->kinematic || radius <= 0) return;
+    const Vec3 at = worldCenterOfMass();
+    const float distance = glm::length(at - centre);
+    if (distance >= radius) return;
+    // Pushing from a point below the centre tips the push upwards.
+    Vec3 dir = at - (centre - Vec3(0, upwardsModifier, 0));
+    const float len = glm::length(dir);
+    dir = len > 1e-6f ? dir / len : Vec3(0, 1, 0);
+    AddForce(dir * (force * (1.0f - distance / radius)), mode);
+}
+
+void Rigidbody::MovePosition(Vec3 p) {
+    gameObject().SetPosition(p);
+    // A kinematic body sweeps there in the next step (it follows its transform); a dynamic one
+    // is placed there now.
+    if (body_ && !body_->kinematic) world().System<PhysicsSystem>()->impl().PlaceBody(*body_, true);
+}
+
+void Rigidbody::MoveRotation(Quat q) {
+    gameObject().SetRotation(q);
+    if (body_ && !body_->kinematic) world().System<PhysicsSystem>()->impl().PlaceBody(*body_, true);
+}
+
+Vec3 Rigidbody::position() const {
+    if (!body_) return gameObject().position();
+    const btTransform& t = body_->body->getWorldTransform();
+    return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * body_->com;
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+    if (!body_) return gameObject().position();
+    return FromBt(body_->body->getWorldTransform().getOrigin());
+}
+
+bool Rigidbody::IsSleeping() const { return body_ && !body_->kinematic && !body_->body->isActive(); }
+
+void Rigidbody::WakeUp() {
+    if (body_) body_->body->activate(true);
+}
+
 void Rigidbody::OnEnable() {
     if (auto* ps = world().System<PhysicsSystem>()) ps->AddBody(*this);
 }
+
 void Rigidbody::OnDisable() {
     if (auto* ps = world().System<PhysicsSystem>()) ps->RemoveBody(*this);
 }

@@ -1,0 +1,134 @@
+#pragma once
+// Bullet-side state of the physics system, shared by the system and the rigid body component.
+#include "platform/backends/BackendGuard.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace bs {
+
+// Broadphase groups. Static geometry and kinematic bodies only need to meet dynamic bodies and
+// triggers; triggers meet everything (the report rule is applied after the broadphase).
+enum : int {
+    kGroupDynamic = 1,
+    kGroupStatic = 2,
+    kGroupKinematic = 4,
+    kGroupTrigger = 8,
+    kGroupAll = kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger,
+};
+
+inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct PhysicsBody;
+
+// What a collision object's user pointer points at: a collider on its own or a body.
+struct PhysicsOwner {
+    PhysicsCollider* collider = nullptr;
+    PhysicsBody* body = nullptr;
+};
+
+struct PhysicsCollider {
+    Collider* owner = nullptr;
+    Ref<Collider> ref;
+    // Never reused, so a collider switched off and on again begins its contacts afresh.
+    uint32_t id = 0;
+    bool trigger = false;
+    // Can move: part of a body, or static geometry its object's code has moved since.
+    bool mobile = false;
+    // Part of this body's compound shape (non-trigger colliders under a body) or on its own.
+    PhysicsBody* body = nullptr;
+    int childIndex = -1;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionObject> object;  // only when on its own
+    PhysicsOwner userData;
+    Vec3 shapeScale{1};
+    Vec3 center{0};  // scaled shape offset in the object frame
+    float volume = 0;
+    // Placement last handed to Bullet (as read from the object).
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+    int listIndex = -1;  // in Impl::loose
+};
+
+struct PhysicsBody {
+    Rigidbody* owner = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<PhysicsCollider*> members;
+    PhysicsOwner userData;
+    // Centre of mass in the object's frame.
+    Vec3 com{0};
+    bool inWorld = false;
+    // The settings last given to Bullet, compared with the component's fields each step.
+    bool kinematic = false;
+    bool gravity = true;
+    float mass = 1;
+    float drag = -1, angularDrag = -1;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    // The object's placement after the last write-back; a difference means code moved it.
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+    int listIndex = -1;
+};
+
+struct PhysicsSystem::Impl {
+    World* world = nullptr;
+    PhysicsSystem* self = nullptr;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
+    int generation = 0;
+    uint32_t nextId = 1;
+    Vec3 appliedGravity{0, -9.81f, 0};
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<std::unique_ptr<PhysicsCollider>> colliders;
+    // Colliders that are collision objects of their own: static geometry and triggers.
+    std::vector<PhysicsCollider*> loose;
+
+    struct Pair {
+        uint64_t key;
+        Ref<Collider> a, b;
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+    std::vector<Pair> current, previous, began;
+
+    void MakeWorld();
+    void DropWorld();
+
+    Rigidbody* BodyFor(const Collider& c) const;
+    void BuildShape(PhysicsCollider& pc, bool convex);
+    void AddLoose(PhysicsCollider& pc);
+    void RemoveLoose(PhysicsCollider& pc);
+    void RebuildBody(PhysicsBody& b);
+    void ApplyBodySettings(PhysicsBody& b, bool force);
+    void PlaceBody(PhysicsBody& b, bool teleport);
+    void Attach(Collider& c);
+    void Detach(Collider& c);
+
+    void SyncBeforeStep();
+    void WriteBack();
+    void FindTriggerPairs();
+    void Deliver();
+};
+
+/// The damping Bullet needs for our drag: each step v /= (1 + drag * dt).
+float DampingForDrag(float drag, float dt);
+
+}  // namespace bs

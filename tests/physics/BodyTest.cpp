@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace bs::test {
+namespace {
+
+using BodyTest = PhysicsTest;
+
+TEST_F(BodyTest, FallsAndComesToRestOnTheGround) {
+    enum class Shape { Box, Sphere, Capsule, HullBox };
+    struct Case {
+        const char* name;
+        Shape shape;
+        bool meshGround;   // a static triangle-mesh plane instead of a box
+        float restHeight;  // of the object's origin
+    };
+    const Case cases[] = {
+        {"box on box", Shape::Box, false, 0.5f},
+        {"sphere on box", Shape::Sphere, false, 0.5f},
+        {"upright capsule on box", Shape::Capsule, false, 1.0f},
+        {"hull box on mesh plane", Shape::HullBox, true, 0.5f},
+        {"box on mesh plane", Shape::Box, true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        SceneObject& ground = fresh->CreateObject("ground");
+        if (c.meshGround) {
+            ground.SetLocalScale(Vec3(40, 1, 40));
+            ground.Add<MeshCollider>().mesh = PrimitiveMesh::Plane;
+        } else {
+            ground.SetPosition(Vec3(0, -0.5f, 0));
+            ground.SetLocalScale(Vec3(40, 1, 40));
+            ground.Add<BoxCollider>();
+        }
+        SceneObject& o = fresh->CreateObject("faller");
+        o.SetPosition(Vec3(1, 4, -2));
+        switch (c.shape) {
+        case Shape::Box: o.Add<BoxCollider>(); break;
+        case Shape::Sphere: o.Add<SphereCollider>(); break;
+        case Shape::Capsule: o.Add<CapsuleCollider>(); break;
+        case Shape::HullBox: o.Add<MeshCollider>().mesh = PrimitiveMesh::Box; break;
+        }
+        auto& rb = o.Add<Rigidbody>();
+        // A capsule left free to turn would topple; upright is what is being checked.
+        if (c.shape == Shape::Capsule) rb.constraints = RigidbodyConstraints::FreezeRotation;
+
+        fresh.Frames(25, kStep);
+        EXPECT_LT(o.position().y, 3.0f) << "falls under gravity";
+        EXPECT_LT(rb.velocity().y, -2.0f);
+        fresh.Frames(200, kStep);
+        EXPECT_NEAR(o.position().y, c.restHeight, 0.03f);
+        EXPECT_NEAR(o.position().x, 1.0f, 0.05f);
+        EXPECT_NEAR(o.position().z, -2.0f, 0.05f);
+        EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+    }
+}
+
+TEST_F(BodyTest, DynamicBodiesStackAndAKinematicOnePushesThemButIsNotPushed) {
+    Ground();
+    SceneObject& lower = Box("lower", Vec3(0, 0.5f, 0));
+    Body(lower);
+    SceneObject& upper = Box("upper", Vec3(0, 2.0f, 0));
+    Body(upper);
+    Steps(150);
+    EXPECT_NEAR(upper.position().y, 1.5f, 0.05f) << "rests on the lower box";
+
+    SceneObject& pusher = Box("pusher", Vec3(-3, 1.0f, 0), Vec3(1, 2, 1));
+    Rigidbody& kin = Body(pusher, true);
+    for (int i = 0; i < 100; ++i) {
+        pusher.SetPosition(pusher.position() + Vec3(0.03f, 0, 0));
+        Steps(1);
+    }
+    EXPECT_NEAR(pusher.position().x, 0.0f, 1e-4f) << "a kinematic body goes where its transform says";
+    EXPECT_NEAR(pusher.position().y, 1.0f, 1e-4f);
+    EXPECT_GT(lower.position().x, 0.9f) << "and pushes what is in its way";
+    EXPECT_NEAR(kin.velocity().x, 1.5f, 0.01f) << "its velocity follows from its moves";
+}
+
+TEST_F(BodyTest, FrozenAxesDoNotMove) {
+    using C = RigidbodyConstraints;
+    struct Case {
+        const char* name;
+        C constraints;
+    };
+    const Case cases[] = {
+        {"x", C::FreezePositionX},
+        {"y (against gravity)", C::FreezePositionY},
+        {"x and z", C::FreezePositionX | C::FreezePositionZ},
+        {"rotation", C::FreezeRotation},
+        {"rotation about y only", C::FreezeRotationY},
+        {"all", C::FreezeAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        SceneObject& o = fresh->CreateObject("body");
+        o.SetPosition(Vec3(1, 5, 1));
+        o.Add<BoxCollider>();
+        auto& rb = o.Add<Rigidbody>();
+        rb.SetConstraints(c.constraints);
+        rb.SetVelocity(Vec3(2, 3, -2));
+        rb.SetAngularVelocity(Vec3(1, 2, 3));
+        rb.AddForce(Vec3(5, 5, 5), ForceMode::Impulse);
+        rb.AddTorque(Vec3(1, 1, 1), ForceMode::Impulse);
+        const Vec3 p0 = o.position();
+        const Vec3 e0 = glm::eulerAngles(o.rotation());
+        fresh.Frames(20, kStep);
+        const Vec3 p1 = o.position();
+        const Vec3 e1 = glm::eulerAngles(o.rotation());
+        const C pos[3] = {C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ};
+        const C rot[3] = {C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ};
+        for (int a = 0; a < 3; ++a) {
+            if (HasAll(c.constraints, pos[a]))
+                EXPECT_FLOAT_EQ(p1[a], p0[a]) << "position axis " << a;
+            else
+                EXPECT_GT(std::abs(p1[a] - p0[a]), 0.1f) << "free position axis " << a;
+        }
+        if (HasAll(c.constraints, C::FreezeRotation)) {
+            EXPECT_NEAR(glm::length(e1 - e0), 0.0f, 1e-5f);
+        } else {
+            EXPECT_GT(glm::length(e1 - e0), 0.05f) << "free rotation turns";
+        }
+        if (c.constraints == C::FreezeRotationY) EXPECT_FLOAT_EQ(rb.angularVelocity().y, 0.0f);
+    }
+}
+
+TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius) {
+    struct Case {
+        const char* name;
+        Vec3 offset;  // body from the centre
+        float upwards;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"near, along +x", Vec3(1, 0, 0), 0, true},
+        {"farther, along -z", Vec3(0, 0, -3), 0, true},
+        {"beyond the radius", Vec3(6, 0, 0), 0, false},
+        {"just inside, diagonal", Vec3(3, 0, 3.9f), 0, true},
+        {"level with the centre, lifted", Vec3(2, 0, 0), 1.5f, true},
+    };
+    const Vec3 centre(5, 3, 5);
+    const float force = 20, radius = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        SceneObject& o = fresh->CreateObject("body");
+        o.SetPosition(centre + c.offset);
+        o.Add<SphereCollider>();
+        auto& rb = o.Add<Rigidbody>();
+        rb.useGravity = false;
+        rb.AddExplosionForce(force, centre, radius, c.upwards, ForceMode::Impulse);
+        const Vec3 v = rb.velocity();
+        if (!c.pushed) {
+            EXPECT_EQ(v, Vec3(0));
+            continue;
+        }
+        const float distance = glm::length(c.offset);
+        EXPECT_NEAR(glm::length(v), force * (1 - distance / radius) / rb.mass, 1e-3f) << "linear fall-off";
+        const Vec3 away = glm::normalize(c.offset + Vec3(0, c.upwards, 0));
+        EXPECT_GT(glm::dot(glm::normalize(v), away), 0.999f);
+        if (c.upwards > 0) EXPECT_GT(v.y, 0.5f) << "the lowered centre lifts the body";
+        fresh.Frames(5, kStep);
+        EXPECT_GT(glm::dot(o.position() - (centre + c.offset), c.offset), 0.0f) << "moves away";
+    }
+}
+
+TEST_F(BodyTest, ForceModesScaleByMassAndStepAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float expectedSpeed;  // after one step, with mass 2 and a push of 10 along x
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 10.0f / 2 * kStep},
+        {ForceMode::Acceleration, 10.0f * kStep},
+        {ForceMode::Impulse, 10.0f / 2},
+        {ForceMode::VelocityChange, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.mode));
+        TestWorld fresh;
+        SceneObject& o = fresh->CreateObject("body");
+        o.Add<BoxCollider>();
+        auto& rb = o.Add<Rigidbody>();
+        rb.mass = 2;
+        rb.useGravity = false;
+        fresh.Frames(1, kStep);  // the field changes apply at the next step
+        rb.AddForce(Vec3(10, 0, 0), c.mode);
+        fresh.Frames(1, kStep);
+        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f);
+        fresh.Frames(1, kStep);
+        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f) << "a force lasts one step only";
+    }
+}
+
+TEST_F(BodyTest, SwitchesApplyToTheLiveBody) {
+    SceneObject& o = Box("body", Vec3(0, 10, 0));
+    Rigidbody& rb = Body(o);
+
+    rb.SetUseGravity(false);
+    Steps(10);
+    EXPECT_FLOAT_EQ(o.position().y, 10.0f) << "no gravity: stays put";
+
+    rb.useGravity = true;  // a plain field change takes effect at the next step
+    Steps(10);
+    EXPECT_LT(o.position().y, 9.9f);
+
+    rb.SetKinematic(true);
+    const Vec3 held = o.position();
+    Steps(10);
+    EXPECT_EQ(o.position(), held) << "kinematic: follows its transform only";
+    rb.AddForce(Vec3(0, 100, 0), ForceMode::Impulse);
+    Steps(1);
+    EXPECT_EQ(o.position(), held) << "forces do not move a kinematic body";
+
+    rb.SetKinematic(false);
+    Steps(10);
+    EXPECT_LT(o.position().y, held.y) << "dynamic again: falls";
+
+    // Code placing a dynamic body teleports it.
+    o.SetPosition(Vec3(3, 20, 0));
+    Steps(1);
+    EXPECT_NEAR(o.position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(o.position().y, 20.0f, 0.1f);
+    rb.MovePosition(Vec3(-3, 15, 0));
+    EXPECT_NEAR(rb.position().x, -3.0f, 1e-4f) << "MovePosition places a dynamic body at once";
+}
+
+TEST_F(BodyTest, CollidersUnderABodyMoveWithItAndFallBackToStaticWithoutIt) {
+    Ground();
+    SceneObject& root = w->CreateObject("cart");
+    root.SetPosition(Vec3(0, 3, 0));
+    Rigidbody& rb = root.Add<Rigidbody>();
+    SceneObject& left = w->CreateObject("left", &root);
+    left.SetLocalPosition(Vec3(-1, 0, 0));
+    left.Add<BoxCollider>();
+    SceneObject& right = w->CreateObject("right", &root);
+    right.SetLocalPosition(Vec3(1, 0, 0));
+    right.Add<SphereCollider>();
+    EXPECT_EQ(left.Get<Collider>()->attachedRigidbody(), &rb);
+    EXPECT_EQ(right.Get<Collider>()->attachedRigidbody(), &rb);
+    EXPECT_EQ(physics().collisionObjectCount(), 2) << "the ground and one compound body";
+
+    Steps(200);
+    EXPECT_NEAR(left.position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(right.position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(left.position().x, -1.0f, 0.05f);
+
+    // Without the body the colliders are static geometry again: a box dropped on one rests on it.
+    rb.SetEnabled(false);
+    EXPECT_EQ(left.Get<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(physics().collisionObjectCount(), 3);
+    SceneObject& drop = Box("drop", left.position() + Vec3(0, 3, 0));
+    Body(drop);
+    Steps(150);
+    EXPECT_NEAR(drop.position().y, left.position().y + 1.0f, 0.05f);
+}
+
+TEST_F(BodyTest, BodyAddedAfterItsColliderTakesItOver) {
+    Ground();
+    SceneObject& o = Box("late", Vec3(0, 3, 0));
+    EXPECT_EQ(o.Get<Collider>()->attachedRigidbody(), nullptr);
+    Rigidbody& rb = Body(o);
+    EXPECT_EQ(o.Get<Collider>()->attachedRigidbody(), &rb);
+    EXPECT_EQ(physics().collisionObjectCount(), 2);
+    Steps(150);
+    EXPECT_NEAR(o.position().y, 0.5f, 0.03f);
+}
+
+TEST_F(BodyTest, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
+    Ground();
+    SceneObject& wall = Box("wall", Vec3(5, 1, 0), Vec3(1, 2, 4));
+    SceneObject& zone = Box("zone", Vec3(2, 1, 0), Vec3(1, 2, 4));
+    zone.Get<Collider>()->isTrigger = true;
+    zone.Get<Collider>()->Refresh();
+    SceneObject& ball = w->CreateObject("ball");
+    ball.SetPosition(Vec3(8, 1, 0));
+    ball.Add<SphereCollider>();
+    Rigidbody& ballBody = ball.Add<Rigidbody>();
+    ballBody.useGravity = false;
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(Vec3(0, 1, 0), Vec3(2, 0, 0), 20, hit));
+    EXPECT_EQ(hit.collider, wall.Get<Collider>());
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    EXPECT_FALSE(physics().Raycast(Vec3(0, 1, 0), Vec3(1, 0, 0), 4, hit)) << "too short to reach";
+    ASSERT_TRUE(physics().Raycast(Vec3(20, 1, 0), Vec3(-1, 0, 0), 20, hit));
+    EXPECT_EQ(hit.rigidbody, &ballBody);
+    EXPECT_EQ(hit.collider, ball.Get<Collider>());
+
+    std::vector<Collider*> near;
+    physics().OverlapSphere(Vec3(5, 1.5f, 0), 1.0f, near);
+    EXPECT_EQ(near, std::vector<Collider*>{wall.Get<Collider>()});
+}
+
+}  // namespace
+}  // namespace bs::test

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/SphereCollider.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace bs::test {
+namespace {
+
+using TriggerTest = PhysicsTest;
+
+// Where the trigger sits and how the mover moves.
+struct Layout {
+    const char* name;
+    bool moverHasKinematicBody;  // otherwise the mover is plain static geometry moved by code
+    bool triggerOnMover;         // otherwise the still object is the trigger
+};
+
+const Layout kLayouts[] = {
+    {"trigger on a static object, kinematic mover", true, false},
+    {"trigger on the kinematic mover, static object", true, true},
+    {"trigger on a static object, mover moved by its transform", false, false},
+    {"trigger on a mover moved by its transform, static object", false, true},
+};
+
+struct Scene {
+    SceneObject* still;
+    SceneObject* mover;
+    TriggerLog* stillLog;
+    TriggerLog* moverLog;
+};
+
+Scene Build(World& w, const Layout& l) {
+    Scene s{};
+    s.still = &w.CreateObject("still");
+    s.still->SetLocalScale(Vec3(2));
+    s.still->Add<BoxCollider>().isTrigger = !l.triggerOnMover;
+    s.stillLog = &s.still->Add<TriggerLog>();
+    s.mover = &w.CreateObject("mover");
+    s.mover->SetPosition(Vec3(-5, 0, 0));
+    s.mover->Add<SphereCollider>().isTrigger = l.triggerOnMover;
+    if (l.moverHasKinematicBody) s.mover->Add<Rigidbody>().SetKinematic(true);
+    s.moverLog = &s.mover->Add<TriggerLog>();
+    return s;
+}
+
+// Moves the mover in steps of 0.25 along x from `from` to `to`, one physics step each.
+void Sweep(TestWorld& w, SceneObject& mover, float from, float to) {
+    const float dir = to > from ? 0.25f : -0.25f;
+    for (float x = from; dir > 0 ? x <= to : x >= to; x += dir) {
+        mover.SetPosition(Vec3(x, 0, 0));
+        w.Frames(1, kStep);
+    }
+}
+
+TEST_F(TriggerTest, AMoverReportsOnceOnEntryNothingInsideAndAgainOnReentry) {
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        TestWorld fresh;
+        Scene s = Build(*fresh, l);
+        fresh.Frames(3, kStep);
+        EXPECT_TRUE(s.stillLog->others.empty()) << "nothing before contact";
+
+        Sweep(fresh, *s.mover, -5, 0);  // into the middle
+        EXPECT_EQ(s.stillLog->others, std::vector<std::string>{"mover"});
+        EXPECT_EQ(s.moverLog->others, std::vector<std::string>{"still"});
+
+        fresh.Frames(10, kStep);  // staying inside
+        Sweep(fresh, *s.mover, 0, 0.5f);
+        EXPECT_EQ(s.stillLog->others.size(), 1u) << "staying inside reports nothing";
+
+        Sweep(fresh, *s.mover, 0.5f, 5);  // out the other side
+        EXPECT_EQ(s.stillLog->others.size(), 1u) << "leaving reports nothing";
+
+        Sweep(fresh, *s.mover, 5, 0);  // and back in
+        EXPECT_EQ(s.stillLog->others.size(), 2u) << "re-entry reports again";
+        EXPECT_EQ(s.moverLog->others.size(), 2u);
+    }
+}
+
+TEST_F(TriggerTest, TwoStillCollidersNeverReportAndTwoStillTriggersNeither) {
+    SceneObject& zone = Box("zone", Vec3(0), Vec3(3));
+    zone.Get<Collider>()->isTrigger = true;
+    auto& log = zone.Add<TriggerLog>();
+    Box("wall", Vec3(1, 0, 0));
+    SceneObject& other = Box("otherZone", Vec3(-1, 0, 0));
+    other.Get<Collider>()->isTrigger = true;
+    Steps(10);
+    EXPECT_TRUE(log.others.empty());
+}
+
+TEST_F(TriggerTest, ADynamicBodyFallingThroughATriggerReportsOnce) {
+    Ground();
+    SceneObject& zone = Box("zone", Vec3(0, 2, 0), Vec3(4, 1, 4));
+    zone.Get<Collider>()->isTrigger = true;
+    auto& zoneLog = zone.Add<TriggerLog>();
+    SceneObject& rock = Box("rock", Vec3(0, 6, 0), Vec3(0.5f));
+    Body(rock);
+    auto& rockLog = rock.Add<TriggerLog>();
+    Steps(150);
+    EXPECT_NEAR(rock.position().y, 0.25f, 0.03f) << "a trigger does not stop it";
+    EXPECT_EQ(zoneLog.others, std::vector<std::string>{"rock"});
+    EXPECT_EQ(rockLog.others, std::vector<std::string>{"zone"});
+}
+
+TEST_F(TriggerTest, SwitchedOffOrInactiveCollidersReportNothingUntilBackOn) {
+    struct Case {
+        const char* name;
+        bool deactivateObject;  // otherwise switch the collider off
+    };
+    for (const Case c : {Case{"collider off", false}, Case{"object inactive", true}}) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        Scene s = Build(*fresh, kLayouts[0]);
+        auto& moverCollider = *s.mover->Get<Collider>();
+        auto off = [&](bool o) {
+            if (c.deactivateObject)
+                s.mover->SetActive(!o);
+            else
+                moverCollider.SetEnabled(!o);
+        };
+        off(true);
+        Sweep(fresh, *s.mover, -5, 0);
+        EXPECT_TRUE(s.stillLog->others.empty());
+        off(false);  // switched on while inside: that is an entry
+        fresh.Frames(1, kStep);
+        EXPECT_EQ(s.stillLog->others.size(), 1u);
+        off(true);
+        Sweep(fresh, *s.mover, 0, 5);
+        Sweep(fresh, *s.mover, 5, 0);
+        EXPECT_EQ(s.stillLog->others.size(), 1u);
+    }
+}
+
+// Switches the other side's collider off on the first contact it hears of.
+class SwitchOther : public Component {
+public:
+    int calls = 0;
+    bool destroy = false;
+    void OnTrigger(Collider& other) override {
+        ++calls;
+        if (destroy) world().Destroy(other.gameObject());
+        other.SetEnabled(false);
+    }
+};
+
+TEST_F(TriggerTest, AHandlerSwitchingTheOtherColliderOffEndsThatContactsDelivery) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "and destroys its object" : "only switches it off");
+        TestWorld fresh;
+        Scene s = Build(*fresh, kLayouts[0]);
+        auto& first = s.still->Add<SwitchOther>();
+        first.destroy = destroy;
+        auto& second = s.still->Add<SwitchOther>();
+        Sweep(fresh, *s.mover, -5, 0);
+        EXPECT_EQ(s.stillLog->others.size(), 1u) << "components before the handler hear of it";
+        EXPECT_EQ(first.calls, 1);
+        EXPECT_EQ(second.calls, 0) << "no call once the other collider is off";
+        if (destroy) {
+            EXPECT_EQ(fresh->FindByName("mover"), nullptr);
+        } else {
+            EXPECT_TRUE(s.moverLog->others.empty()) << "the switched-off side hears nothing";
+        }
+        fresh.Frames(5, kStep);
+    }
+}
+
+TEST_F(TriggerTest, EachColliderOfABodyReportsItselfAndTheBodyHearsOfIt) {
+    SceneObject& zone = Box("zone", Vec3(3, 0, 0), Vec3(2));
+    zone.Get<Collider>()->isTrigger = true;
+    auto& zoneLog = zone.Add<TriggerLog>();
+
+    SceneObject& cart = w->CreateObject("cart");
+    cart.Add<Rigidbody>().SetKinematic(true);
+    auto& cartLog = cart.Add<TriggerLog>();
+    SceneObject& nose = w->CreateObject("nose", &cart);
+    nose.SetLocalPosition(Vec3(1, 0, 0));
+    nose.Add<BoxCollider>();
+    SceneObject& tail = w->CreateObject("tail", &cart);
+    tail.SetLocalPosition(Vec3(-1, 0, 0));
+    tail.Add<BoxCollider>();
+
+    Steps(2);
+    EXPECT_TRUE(zoneLog.others.empty());
+    cart.SetPosition(Vec3(1.2f, 0, 0));  // only the nose reaches the zone
+    Steps(1);
+    EXPECT_EQ(zoneLog.others, std::vector<std::string>{"nose"});
+    EXPECT_EQ(cartLog.others, std::vector<std::string>{"zone"});
+    cart.SetPosition(Vec3(3, 0, 0));  // both inside now
+    Steps(1);
+    EXPECT_EQ(zoneLog.others, (std::vector<std::string>{"nose", "tail"}));
+}
+
+}  // namespace
+}  // namespace bs::test
