@@ -17,7 +17,8 @@
 namespace bs {
 namespace {
 
-constexpr int kCount = 10000;
+// 10,000 objects is the figure we hold the engine to; 1,000 shows the cost when everything
+// sits in cache.
 
 class Spinner : public Component {
 public:
@@ -56,10 +57,10 @@ struct BareSpinner : Bare {
     void Step(float dt) override { angle += dt * 90; }
 };
 
-// Nanoseconds per pass of a bare virtual-call loop over kCount objects.
-double BareLoopNanos() {
+// Nanoseconds per pass of a bare virtual-call loop over `count` objects.
+double BareLoopNanos(int count) {
     std::vector<std::unique_ptr<Bare>> items;
-    for (int i = 0; i < kCount; ++i) items.push_back(std::make_unique<BareSpinner>());
+    for (int i = 0; i < count; ++i) items.push_back(std::make_unique<BareSpinner>());
     constexpr int kPasses = 500;
     auto start = std::chrono::steady_clock::now();
     for (int p = 0; p < kPasses; ++p) {
@@ -71,14 +72,15 @@ double BareLoopNanos() {
 
 // Runs world frames for the benchmark and reports their cost against the bare loop.
 void TimeFrames(benchmark::State& state, World& world) {
-    const double bare = BareLoopNanos();
+    const int count = static_cast<int>(state.range(0));
+    const double bare = BareLoopNanos(count);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) world.Frame(1.0f / 60);
     const double perFrame =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
         static_cast<double>(state.iterations());
     state.counters["x_bare"] = perFrame / bare;
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 WorldConfig Headless() {
@@ -91,31 +93,31 @@ WorldConfig Headless() {
 
 void BM_FrameDispatch(benchmark::State& state) {
     World world(Headless());
-    for (int i = 0; i < kCount; ++i) world.CreateObject("spinner").Add<Spinner>();
+    for (int i = 0; i < state.range(0); ++i) world.CreateObject("spinner").Add<Spinner>();
     world.Frame(1.0f / 60);  // first-frame steps out of the way
     TimeFrames(state, world);
 }
-BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 
 void BM_BareVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Bare>> items;
-    for (int i = 0; i < kCount; ++i) items.push_back(std::make_unique<BareSpinner>());
+    for (int i = 0; i < state.range(0); ++i) items.push_back(std::make_unique<BareSpinner>());
     for (auto _ : state) {
         for (auto& b : items) b->Step(1.0f / 60);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BareVirtualLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_SequenceResumes(benchmark::State& state) {
     World world(Headless());
-    for (int i = 0; i < kCount; ++i) world.CreateObject("idler").Add<Idler>().StartSequence("Tick");
+    for (int i = 0; i < state.range(0); ++i) world.CreateObject("idler").Add<Idler>().StartSequence("Tick");
     world.Frame(1.0f / 60);
     TimeFrames(state, world);
 }
-BENCHMARK(BM_SequenceResumes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SequenceResumes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // An empty world's frame: the fixed cost the two above include.
 void BM_EmptyFrame(benchmark::State& state) {

@@ -6,8 +6,6 @@
 
 namespace bs {
 
-const Time& Component::time() const { return world().time; }
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -47,7 +47,7 @@ public:
 
     SceneObject& gameObject() const { return *object_; }
     World& world() const { return object_->world(); }
-    const Time& time() const;
+    const Time& time() const { return *time_; }
     const TypeInfo& type() const { return *type_; }
 
     bool enabled() const { return enabled_; }
@@ -76,6 +76,7 @@ private:
     friend class AssetBuilder;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const Time* time_ = nullptr;  // the world's clocks, kept here: frame steps read them often
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -130,6 +130,7 @@ Component& SceneObject::AddComponent(const TypeInfo& type, bool runCreation) {
     std::unique_ptr<Component> c = type.create();
     c->object_ = this;
     c->type_ = &type;
+    c->time_ = &world_->time;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->RegisterComponent(ref);

@@ -7,9 +7,11 @@
 
 namespace bs {
 
-void WaitFor::await_suspend(Sequence::Handle handle) const {
+void WaitFor::ParkNew(Sequence::Handle handle, WaitKind kind, float seconds) const {
     handle.promise().owner->world().scheduler().Park(handle, kind, seconds);
 }
+
+Scheduler::Scheduler(World& world) : world_(world), time_(world.time) {}
 
 Scheduler::~Scheduler() { StopAll(); }
 
@@ -35,6 +37,8 @@ void Scheduler::Park(Sequence::Handle handle, WaitKind kind, float seconds) {
 void Scheduler::ResumeDue() {
     const Time& t = world_.time;
     resuming_ = true;
+    Scheduler* outer = resumingNow_;
+    resumingNow_ = this;
     size_t n = runs_.size();
     for (size_t i = 0; i < n; ++i) {
         Run& r = runs_[i];
@@ -49,6 +53,7 @@ void Scheduler::ResumeDue() {
         Run& after = runs_[i];
         if (h.done() || after.stopRequested) End(i);
     }
+    resumingNow_ = outer;
     resuming_ = false;
     if (needsCompaction_) Compact();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Sequence.h"
+#include "platform/engine/Time.h"
 
 namespace bs {
 
@@ -15,7 +16,7 @@ class World;
 /// resumes in the frame in which it began.
 class Scheduler {
 public:
-    explicit Scheduler(World& world) : world_(world) {}
+    explicit Scheduler(World& world);
     ~Scheduler();
 
     /// Takes a run whose body has run up to its first wait (or to its end).
@@ -30,6 +31,23 @@ public:
     /// Runs waiting now.
     size_t size() const;
 
+    /// The scheduler resuming runs right now, if any: a run that waits again while it is being
+    /// resumed parks here without a walk from its owner to the world.
+    static Scheduler* Resuming() { return resumingNow_; }
+    /// Parks `handle` again if it is the run being resumed (the common case: a loop that waits
+    /// each time round). False when it is not, and nothing changed.
+    bool ReparkRunning(Sequence::Handle handle, WaitKind kind, float seconds) {
+        if (running_ < 0) return false;
+        Run& r = runs_[static_cast<size_t>(running_)];
+        if (r.handle != handle) return false;
+        r.kind = kind;
+        r.deadline = kind == WaitKind::Scaled     ? time_.time + seconds
+                     : kind == WaitKind::Realtime ? time_.unscaledTime + seconds
+                                                  : 0;
+        r.parkedFrame = time_.frameCount;
+        return true;
+    }
+
 private:
     struct Run {
         Sequence::Handle handle;
@@ -43,10 +61,18 @@ private:
     void Compact();
 
     World& world_;
+    const Time& time_;
     std::vector<Run> runs_;
     long running_ = -1;  // index of the run being resumed
     bool resuming_ = false;
     bool needsCompaction_ = false;
+    static inline Scheduler* resumingNow_ = nullptr;
 };
+
+void WaitFor::await_suspend(Sequence::Handle handle) const {
+    Scheduler* s = Scheduler::Resuming();
+    if (s && s->ReparkRunning(handle, kind, seconds)) return;
+    ParkNew(handle, kind, seconds);
+}
 
 }  // namespace bs

@@ -54,7 +54,9 @@ struct WaitFor {
     WaitKind kind;
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle handle) const;
+    inline void await_suspend(Sequence::Handle handle) const;  // in Scheduler.h
+    /// The slow path: parks a run that is not the one being resumed.
+    void ParkNew(Sequence::Handle handle, WaitKind kind, float seconds) const;
     void await_resume() const noexcept {}
 };
 
@@ -66,3 +68,6 @@ inline WaitFor WaitRealtime(float seconds) { return {WaitKind::Realtime, seconds
 inline WaitFor NextFrame() { return {WaitKind::Frame, 0}; }
 
 }  // namespace bs
+
+// The scheduler parks awaited waits; its header completes WaitFor.
+#include "platform/engine/Scheduler.h"
