@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Trace.h"
+#include "app/Windowed.h"
 #include "match/MyGameManager.h"
 #include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     }
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
     bs::log::SetVerbose(cl.verbose);
+    if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
+    if (!cl.headless) return bs::RunWindowed(cl);
     return RunHeadless(cl);
 }
 

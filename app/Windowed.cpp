@@ -1,0 +1,100 @@
+#include "app/Windowed.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/Trace.h"
+#include "platform/engine/World.h"
+#include "platform/render/Renderer.h"
+
+namespace bs {
+namespace {
+
+WorldConfig WindowConfig(const CommandLine& cl) {
+    WorldConfig config;
+    config.headless = false;
+    config.seed = cl.seed;
+    config.dataDir = cl.dataDir;
+    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
+    config.width = cl.width;
+    config.height = cl.height;
+    config.inputScript = cl.input;
+    return config;
+}
+
+void StoreLevel(World& world, const CommandLine& cl) {
+    if (!cl.level) return;
+    world.settings.SetInt("level", *cl.level);
+    world.settings.Save();
+}
+
+bool HasRenderer(World& world, const char* what) {
+    if (world.System<Renderer>()) return true;
+    std::fprintf(stderr, "bricksiege: cannot %s: %s\n", what,
+                 Renderer::LastError().empty() ? "no renderer" : Renderer::LastError().c_str());
+    return false;
+}
+
+}  // namespace
+
+int RunWindowed(const CommandLine& cl) {
+    World world(WindowConfig(cl));
+    if (!HasRenderer(world, "open a window")) return 1;
+    StoreLevel(world, cl);
+    std::unique_ptr<TraceObserver> trace;
+    if (!cl.trace.empty()) {
+        trace = std::make_unique<TraceObserver>(world, std::filesystem::path(cl.trace));
+        if (!trace->ok()) {
+            std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", cl.trace.c_str());
+            return 1;
+        }
+    }
+    if (!world.LoadSceneNow(cl.scene)) return 1;
+
+    using Clock = std::chrono::steady_clock;
+    const long frameLimit = cl.frames ? *cl.frames : -1;
+    const double secondsLimit = cl.seconds ? *cl.seconds : -1;
+    auto last = Clock::now();
+    double elapsed = 0;
+    for (long f = 0; !world.quitRequested(); ++f) {
+        if (frameLimit >= 0 && f >= frameLimit) break;
+        if (secondsLimit >= 0 && elapsed >= secondsLimit) break;
+        // Presenting waits for the display, so this is the display's rate.
+        const auto now = Clock::now();
+        const float dt = f == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+        last = now;
+        elapsed += dt;
+        world.Frame(dt);
+        if (trace) trace->AfterFrame();
+    }
+    world.Quit();
+    return 0;
+}
+
+int RunScreenshot(const CommandLine& cl) {
+    // No display needed: Mesa renders into an offscreen surface (a chosen driver is kept).
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    World world(WindowConfig(cl));
+    if (!HasRenderer(world, "render the screenshot")) return 1;
+    StoreLevel(world, cl);
+    if (!world.LoadSceneNow(cl.scene)) return 1;
+    Renderer& renderer = *world.System<Renderer>();
+    const double at = cl.screenshotAt ? *cl.screenshotAt : 0;
+    const long frames = std::max(1L, static_cast<long>(std::ceil(at / cl.frameTime - 1e-6)));
+    for (long f = 0; f < frames; ++f) {
+        if (f == frames - 1) renderer.CaptureNextFrame();
+        world.Frame(cl.frameTime);
+    }
+    const bool written = renderer.WriteCapturedPng(cl.screenshot);
+    world.Quit();
+    if (!written) {
+        std::fprintf(stderr, "bricksiege: cannot write the screenshot to %s\n", cl.screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace bs
