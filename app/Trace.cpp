@@ -26,7 +26,7 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
 void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
                          const char* numberKey) {
     if (!out_) return;
-    nlohmann::json line;
+    nlohmann::ordered_json line;
     line["t"] = world_.time.time;
     line["frame"] = world_.time.frameCount;
     line["event"] = event;
