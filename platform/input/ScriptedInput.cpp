@@ -77,7 +77,11 @@ void ScriptedInput::PollInput() {
                 if (inWindow) in.joystick += e.from;
                 continue;
             case ScriptAction::Key:
-                if (inWindow) in.keys[static_cast<int>(e.key)] = true;
+                if (inWindow) {
+                    in.keys[static_cast<int>(e.key)] = true;
+                    // Escape ends the app, as it does at the keyboard.
+                    if (e.key == Key::Escape) w.RequestQuit();
+                }
                 continue;
             default:
                 break;

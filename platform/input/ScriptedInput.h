@@ -9,8 +9,10 @@ namespace bs {
 
 /// Plays an input script into World::input at the start of every frame, from the world's
 /// unscaled clock. Made only when the world's config carries a script. Touch points become
-/// input touches (bottom-left origin); the first touch is mirrored as mouse button 0; a tap also
-/// taps the UI at its point when it begins.
+/// input touches (bottom-left origin, so a script point (x, y) arrives at (x, height - y)); the
+/// first touch is mirrored as mouse button 0 and its motion as the pointer axes; a tap also taps
+/// the UI (UiSystem::Tap) at its point on the frame it begins. A held Escape key asks the world
+/// to quit, as the keyboard's does. Sticks held at once add up (clamped to -1..1).
 class ScriptedInput : public Subsystem {
 public:
     ScriptedInput(World& world, InputScript script);

@@ -143,6 +143,7 @@ TEST_F(ScriptedInputTest, StickAndKeyAreHeldForTheirDuration) {
     EXPECT_TRUE(frames[7].escape);
     EXPECT_FALSE(frames[13].escape);
     for (auto& f : frames) EXPECT_EQ(f.touchCount, 0);
+    EXPECT_TRUE(world->quitRequested());
 }
 
 TEST_F(ScriptedInputTest, TapClicksTheButtonUnderIt) {
