@@ -15,23 +15,47 @@ Rect UiRect::Layout(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 piv
     return Rect{parent.x + lowerLeft.x, parent.y + parent.h - (lowerLeft.y + size.y), size.x, size.y};
 }
 
-Rect UiRect::ScreenRect(Vec2 screenSize) const {
-    SceneObject& self = gameObject();
+namespace {
+struct Placed {
+    Rect rect;
+    Vec2 scale;  // every scale applied on the way down, for sizes and offsets of children
+};
+
+Placed Place(const UiRect& r, Vec2 screenSize) {
+    const SceneObject& self = r.gameObject();
+    Vec2 own{self.localScale().x, self.localScale().y};
+    Rect laid;
+    Vec2 inherited{1};
     // A panel's own rectangle hangs on its projected point; its children lay out inside it.
     if (auto* panel = self.Get<WorldPanel>()) {
-        Vec2 size = sizeDelta * panel->scale;
-        Vec2 c = panel->screenPoint() + anchoredPosition * Vec2(1, -1) * panel->scale;
-        return Rect{c.x - size.x * pivot.x, c.y - size.y * (1 - pivot.y), size.x, size.y};
-    }
-    Rect parent{0, 0, screenSize.x, screenSize.y};
-    for (SceneObject* p = self.parent(); p; p = p->parent()) {
-        if (auto* r = p->Get<UiRect>()) {
-            parent = r->ScreenRect(screenSize);
-            break;
+        inherited = Vec2(panel->scale);
+        Vec2 size = r.sizeDelta * inherited;
+        Vec2 c = panel->screenPoint() + r.anchoredPosition * Vec2(1, -1) * inherited;
+        laid = Rect{c.x - size.x * r.pivot.x, c.y - size.y * (1 - r.pivot.y), size.x, size.y};
+    } else {
+        Rect parent{0, 0, screenSize.x, screenSize.y};
+        for (SceneObject* p = self.parent(); p; p = p->parent()) {
+            if (auto* pr = p->Get<UiRect>()) {
+                Placed pp = Place(*pr, screenSize);
+                parent = pp.rect;
+                inherited = pp.scale;
+                break;
+            }
         }
+        laid = UiRect::Layout(parent, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition * inherited,
+                              r.sizeDelta * inherited);
     }
-    return Layout(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+    if (own == Vec2(1)) return {laid, inherited};
+    // The object's own scale grows or shrinks the rectangle about its pivot (a pop, a pulse).
+    Vec2 pivotAt{laid.x + laid.w * r.pivot.x, laid.y + laid.h * (1 - r.pivot.y)};
+    Vec2 size{laid.w * own.x, laid.h * own.y};
+    return {Rect{pivotAt.x - size.x * r.pivot.x, pivotAt.y - size.y * (1 - r.pivot.y), size.x, size.y}, inherited * own};
 }
+}  // namespace
+
+Rect UiRect::ScreenRect(Vec2 screenSize) const { return Place(*this, screenSize).rect; }
+
+Vec2 UiRect::ScreenScale(Vec2 screenSize) const { return Place(*this, screenSize).scale; }
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {
     t.Field("anchorMin", &UiRect::anchorMin)

@@ -27,7 +27,11 @@ public:
     Vec2 sizeDelta{100};
 
     /// This rectangle on a screen of `screenSize` pixels, following the parents' UiRects.
+    /// The object's local scale (x, y) scales it about its pivot; the scales of the parents (and
+    /// a WorldPanel's scale) scale its offsets and size too.
     Rect ScreenRect(Vec2 screenSize) const;
+    /// The product of those scales: what text drawn in the rectangle is scaled by.
+    Vec2 ScreenScale(Vec2 screenSize) const;
 
     /// The layout rule alone: the rectangle of a child with these values inside `parent`.
     static Rect Layout(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,

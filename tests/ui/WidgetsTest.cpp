@@ -83,14 +83,22 @@ TEST_F(WidgetsTest, ChildrenLayOutInsideTheirParentsAndPanels) {
     ExpectRect(barRect.ScreenRect(screen), {0, 0, 1000, 100});
     ExpectRect(icon.Get<UiRect>()->ScreenRect(screen), {590, 40, 20, 20});
 
-    // A world panel's rectangle is centred on its projected point, scaled.
+    // An object's scale grows its rectangle about the pivot (here the top centre of the bar)
+    // and carries down to its children's offsets and sizes.
+    bar.SetLocalScale({1, 2, 1});
+    ExpectRect(barRect.ScreenRect(screen), {0, 0, 1000, 200});
+    ExpectRect(icon.Get<UiRect>()->ScreenRect(screen), {590, 80, 20, 40});
+    EXPECT_EQ(icon.Get<UiRect>()->ScreenScale(screen), Vec2(1, 2));
+    bar.SetLocalScale({1, 1, 1});
+
+    // A world panel's rectangle is centred on its projected point; its scale applies below it.
     SceneObject& panel = Widget("panel", nullptr, {0, 0}, {200, 40});
     auto& wp = panel.Add<WorldPanel>();
     wp.scale = 0.5f;
     wp.SetProjection({300, 400}, true);
     SceneObject& cell = Widget("cell", &panel, {-40, 0}, {10, 10});
     ExpectRect(panel.Get<UiRect>()->ScreenRect(screen), {250, 390, 100, 20});
-    ExpectRect(cell.Get<UiRect>()->ScreenRect(screen), {255, 395, 10, 10});
+    ExpectRect(cell.Get<UiRect>()->ScreenRect(screen), {277.5f, 397.5f, 5, 5});
 }
 
 TEST_F(WidgetsTest, FadeGroupsMultiplyDownTheHierarchy) {
