@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -19,6 +21,26 @@ constexpr int kMaxFrames = 900;  // 15 s of game time: far more than any walk he
 // The wall's footprint: x in [-3, 3], z in [-0.5, 0.5].
 const Vec3 kWallCentre{0, 1, 0};
 const Vec3 kWallSize{6, 2, 1};
+
+// A floor given as one flat square (no box below it) in either winding, as imported meshes
+// come: the navmesh must treat both as walkable from above.
+class SquareFloor : public Collider {
+public:
+    bool clockwise = false;
+    ColliderShape Shape(Vec3) const override {
+        ColliderShape s;
+        s.halfExtents = Vec3(10, 0.05f, 10);
+        return s;
+    }
+    void AppendWorldTriangles(std::vector<Vec3>& out) const override {
+        Vec3 a(-10, 0, -10), b(-10, 0, 10), c(10, 0, 10), d(10, 0, -10);  // counter-clockwise from above
+        if (clockwise)
+            out.insert(out.end(), {a, c, b, a, d, c});
+        else
+            out.insert(out.end(), {a, b, c, a, c, d});
+    }
+};
+BS_REGISTER_COMPONENT(SquareFloor)
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -61,6 +83,7 @@ protected:
 struct StopCase {
     const char* name;
     float stoppingDistance;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NavigationStopTest : public NavigationTest, public ::testing::WithParamInterface<StopCase> {};
@@ -128,6 +151,24 @@ TEST_F(NavigationTest, DestinationOffTheMeshGoesToTheNearestPoint) {
     EXPECT_NEAR(d.y, 0, 0.25f);
     ASSERT_TRUE(WalkUntilArrived(a));
     EXPECT_LT(glm::length(a.gameObject().position() - d), 0.05f);
+}
+
+TEST_F(NavigationTest, FloorIsWalkableInEitherWinding) {
+    for (bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        test::TestWorld fresh;
+        w.world.swap(fresh.world);
+        auto& floor = w->CreateObject("floor").Add<SquareFloor>();
+        floor.clockwise = clockwise;
+        floor.walkable = true;
+        Nav().Rebuild();
+        ASSERT_TRUE(Nav().hasNavMesh());
+        NavMeshAgent& a = Agent(Vec3(-4, 0, 0));
+        ASSERT_TRUE(a.SetDestination(Vec3(4, 0, 0)));
+        EXPECT_TRUE(WalkUntilArrived(a));
+        EXPECT_LT(glm::length(a.gameObject().position() - Vec3(4, 0, 0)), 0.05f);
+        w.world.swap(fresh.world);
+    }
 }
 
 TEST_F(NavigationTest, SamplePositionFindsOnlyFloorWithinReach) {
@@ -270,6 +311,43 @@ TEST_F(NavigationTest, AgentsMadeBeforeTheBuildArePlacedByIt) {
     EXPECT_NEAR(a.gameObject().position().y, 0, 0.25f);
     EXPECT_TRUE(a.SetDestination(Vec3(-3, 0, -3)));
     EXPECT_TRUE(WalkUntilArrived(a));
+}
+
+// Loading a level builds its navmesh; loading the next replaces it (or leaves none).
+TEST(NavigationSceneTest, EachLoadedLevelGetsItsOwnNavMesh) {
+    test::TestWorld own(true);
+    own.assets.Write("scenes/field.json", R"({"objects": [
+        {"name": "floor", "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider", "size": [20, 1, 20], "walkable": true}]},
+        {"name": "wall", "position": [0, 1, 0],
+         "components": [{"type": "BoxCollider", "size": [6, 2, 1], "navObstacle": true}]},
+        {"name": "walker", "position": [0, 0, -4], "components": [{"type": "NavMeshAgent", "speed": 5}]}]})");
+    own.assets.Write("scenes/bare.json", R"({"objects": [
+        {"name": "walker", "position": [0, 0, -4], "components": [{"type": "NavMeshAgent"}]}]})");
+    auto* nav = own->System<NavigationSystem>();
+
+    ASSERT_TRUE(own->LoadSceneNow("field"));
+    ASSERT_TRUE(nav->hasNavMesh());
+    auto* walker = own->FindFirst<NavMeshAgent>();
+    ASSERT_TRUE(walker && walker->isOnNavMesh());
+    EXPECT_EQ(walker->speed, 5);
+    ASSERT_TRUE(walker->SetDestination(Vec3(0, 0, 4)));
+    own.Frames(60);
+    EXPECT_GT(std::abs(walker->gameObject().position().x), 2.0f) << "heading round the wall";
+
+    LogCapture log;
+    ASSERT_TRUE(own->LoadSceneNow("bare"));
+    EXPECT_FALSE(nav->hasNavMesh());
+    walker = own->FindFirst<NavMeshAgent>();
+    ASSERT_TRUE(walker);
+    EXPECT_FALSE(walker->SetDestination(Vec3(0, 0, 4)));
+    own.Frames(10);
+    EXPECT_EQ(log.Count("no navmesh"), 1);
+    EXPECT_EQ(log.Count("bare"), 1);
+
+    ASSERT_TRUE(own->LoadSceneNow("field"));
+    EXPECT_TRUE(nav->hasNavMesh());
+    EXPECT_TRUE(own->FindFirst<NavMeshAgent>()->isOnNavMesh());
 }
 
 }  // namespace
