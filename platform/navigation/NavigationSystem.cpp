@@ -231,7 +231,8 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a) {
 }
 
 void NavigationSystem::LateUpdate(float dt) {
-    if (!backend_->hasMesh() || agents_.empty()) return;
+    // A paused clock moves nobody and plans nothing.
+    if (!backend_->hasMesh() || agents_.empty() || dt <= 0) return;
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) ApplyParams(*a);
 

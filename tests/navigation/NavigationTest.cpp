@@ -267,6 +267,35 @@ TEST_F(NavigationTest, WarpAndResetPath) {
     EXPECT_LT(glm::length(a.gameObject().position() - held), 1e-4f);
 }
 
+// Agents walking head-on along one line get out of each other's way, and all arrive.
+TEST_F(NavigationTest, CrowdAgentsPassEachOtherAndArrive) {
+    Floor();
+    Nav().Rebuild();
+    struct Walk {
+        Vec3 from, to;
+    } walks[] = {{{-6, 0, 0}, {6, 0, 0}}, {{6, 0, 0}, {-6, 0, 0}}, {{0, 0, -6}, {0, 0, 6}}, {{0, 0, 6}, {0, 0, -6}}};
+    std::vector<NavMeshAgent*> agents;
+    for (const Walk& walk : walks) {
+        agents.push_back(&Agent(walk.from));
+        ASSERT_TRUE(agents.back()->SetDestination(walk.to));
+    }
+    float closest = 100;
+    bool allArrived = false;
+    for (int frame = 0; frame < kMaxFrames && !allArrived; ++frame) {
+        w.Frames(1);
+        allArrived = true;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            allArrived = allArrived && Arrived(*agents[i]);
+            for (size_t j = i + 1; j < agents.size(); ++j)
+                closest = std::min(closest, glm::length(agents[i]->gameObject().position() - agents[j]->gameObject().position()));
+        }
+    }
+    EXPECT_TRUE(allArrived);
+    EXPECT_GT(closest, 0.5f) << "agents must not walk through each other";
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_LT(glm::length(agents[i]->gameObject().position() - walks[i].to), 0.3f) << "agent " << i;
+}
+
 // A scene with nothing walkable in it builds no navmesh, says so once, and its agents stay put.
 TEST_F(NavigationTest, NothingWalkableMeansNoNavMeshAndOneLogLine) {
     struct Case {
