@@ -58,7 +58,7 @@ void TwinStickMotor::OnPhysics() {
     float diff = std::remainder(wanted - current, 2.0f * glm::pi<float>());
     float maxStep = glm::radians(turnSpeed) * time().deltaTime;
     float turned = current + std::clamp(diff, -maxStep, maxStep);
-    self.SetRotation(glm::angleAxis(turned, Vec3(0, 1, 0)));
+    body_->MoveRotation(glm::angleAxis(turned, Vec3(0, 1, 0)));
 }
 
 void TwinStickMotor::OnDisable() { Halt(); }
