@@ -82,7 +82,9 @@ TEST(Loader, PicksTheTemplateOfTheSavedLevelNumber) {
         EXPECT_EQ(w.loader()->level->name, c.expectedLevel);
         EXPECT_TRUE(w.manager()->ready);
         // A number without a template is not written over: the saved value stays as it was.
-        if (c.stored != 0) EXPECT_EQ(w->settings.GetInt("level", 0), c.stored);
+        if (c.stored != 0) {
+            EXPECT_EQ(w->settings.GetInt("level", 0), c.stored);
+        }
     }
 }
 
