@@ -1,0 +1,277 @@
+// The shipped data: every file reads clean, and each level, loaded through scene "1", holds what
+// the game's steps take for granted (the loader and the workers check nothing themselves), then
+// plays a few seconds without a problem.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "agents/AIManager.h"
+#include "match/GameManager.h"
+#include "match/Level.h"
+#include "match/MyGameManager.h"
+#include "match/BrickImage.h"
+#include "match/Nexus.h"
+#include "match/Tower.h"
+#include "platform/engine/Log.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/FadeGroup.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(BS_SOURCE_DIR) / "assets";
+
+TEST(ShippedAssets, EveryFileValidatesClean) {
+    World scratch(WorldConfig{.assetsDir = kAssets});
+    std::vector<std::string> problems;
+    auto files = scratch.assets.AllFiles();
+    ASSERT_FALSE(files.empty());
+    for (auto& file : files)
+        for (auto& p : Assets::Validate(file, kAssets)) problems.push_back(p.ToString());
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+Collider* TriggerOf(SceneObject& o) {
+    std::vector<Collider*> all;
+    o.GetAll(all);
+    for (auto* c : all)
+        if (c->isTrigger) return c;
+    return nullptr;
+}
+
+// The xz area two boxes share.
+float OverlapArea(const Bounds& a, const Bounds& b) {
+    float x = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+    float z = std::min(a.max.z, b.max.z) - std::max(a.min.z, b.min.z);
+    return x > 0 && z > 0 ? x * z : 0;
+}
+
+// Scene "1" with the level of the parameter, a tap at half a second, fixed frames and seed.
+class ArenaLevel : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        WorldConfig c;
+        c.headless = true;
+        c.seed = 7;
+        c.dataDir = data.path();
+        c.assetsDir = kAssets;
+        c.inputScript = "tap@0.5";
+        log = std::make_unique<LogCapture>();
+        world = std::make_unique<World>(c);
+        world->settings.SetInt("level", GetParam());
+        ASSERT_TRUE(world->LoadSceneNow("1"));
+        loader = world->FindFirst<GameManager>();
+        ASSERT_TRUE(loader && loader->level);
+        level = loader->level->Get<Level>();
+        ASSERT_TRUE(level && level->manager);
+        m = level->manager.Get();
+        workers = {m->blueAIManager.Get(), m->greenAIManager.Get(), m->yellowAIManager.Get(), m->purpleAIManager.Get()};
+        for (auto* w : workers) ASSERT_TRUE(w);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(test::kFrame);
+    }
+    std::vector<SceneObject*> Walkable() const {
+        std::vector<SceneObject*> out;
+        for (auto* o : world->objects())
+            if (auto* c = o->Get<Collider>(); c && c->walkable && o->activeInHierarchy()) out.push_back(o);
+        return out;
+    }
+
+    test::TempDir data;
+    // Everything logged from the load on.
+    std::unique_ptr<LogCapture> log;
+    std::unique_ptr<World> world;
+    GameManager* loader = nullptr;
+    Level* level = nullptr;
+    MyGameManager* m = nullptr;
+    std::vector<AIManager*> workers;
+};
+
+TEST_P(ArenaLevel, LoadsTheNumberedLevelWithOneWorkerPerTeam) {
+    EXPECT_EQ(loader->level->name, "Level " + std::to_string(GetParam()));
+    EXPECT_TRUE(m->ready);
+    std::set<int> teams;
+    for (auto* w : workers) teams.insert(static_cast<int>(w->midMan));
+    EXPECT_EQ(teams, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m->blueAIManager->midMan, MidMan::Player);
+    EXPECT_EQ(m->greenAIManager->midMan, MidMan::Green);
+    EXPECT_TRUE(m->HPTower && !m->HPTower->activeSelf());
+    EXPECT_TRUE(m->AICamera && m->PlayerCamera);
+    for (auto* road : {&m->playerToPurpleRoad, &m->playerToGreenRoad, &m->purpleToPlayerRoad, &m->purpleToYellowRoad,
+                       &m->yellowToPurpleRoad, &m->yellowToGreenRoad, &m->greenToYellowRoad, &m->greenToPlayerRoad})
+        EXPECT_TRUE(*road);
+    // The road step shrinks strips by their x scale: a parent's scale or a turn on another axis
+    // would make it move the wrong way.
+    for (auto* road : {m->purpleToYellowRoad.Get(), m->yellowToPurpleRoad.Get()})
+        EXPECT_NEAR(std::abs(road->right().z), 1.0f, 1e-4f) << road->name;
+    EXPECT_GT(m->yellowToPurpleRoad->position().z, m->purpleToYellowRoad->position().z);
+}
+
+TEST_P(ArenaLevel, EveryWorkerHasWhatItsStepsTakeForGranted) {
+    for (auto* w : workers) {
+        SCOPED_TRACE(w->gameObject().name);
+        // Towers and stand points: parallel lists, matching IDs, child k of one parent with child k of the other.
+        ASSERT_EQ(w->collectibleTowers.size(), w->collectibleTowersTransform.size());
+        EXPECT_GE(w->collectibleTowers.size(), 4u);
+        ASSERT_TRUE(w->towers && w->towerPos);
+        EXPECT_EQ(w->towers->childCount(), w->towerPos->childCount());
+        for (size_t i = 0; i < w->collectibleTowers.size(); ++i) {
+            SceneObject* stand = w->collectibleTowers[i].Get();
+            SceneObject* tower = w->collectibleTowersTransform[i].Get();
+            ASSERT_TRUE(stand && tower);
+            ASSERT_TRUE(stand->Get<Tower>() && tower->Get<Tower>());
+            EXPECT_EQ(stand->Get<Tower>()->ID, tower->Get<Tower>()->ID);
+            EXPECT_EQ(stand->parent(), w->towerPos.Get());
+            EXPECT_EQ(tower->parent(), w->towers.Get());
+            auto& kids = w->towers->children();
+            auto k = std::find(kids.begin(), kids.end(), tower) - kids.begin();
+            EXPECT_EQ(w->towerPos->child(static_cast<int>(k)), stand);
+            // Five bricks a blow over every life, and regrowing refills from the children.
+            Tower& t = *tower->Get<Tower>();
+            EXPECT_GE(t.bricks.size(), 15u);
+            EXPECT_GE(static_cast<int>(t.bricks.size()), 5 * t.life);
+            EXPECT_EQ(static_cast<int>(t.bricks.size()), tower->childCount());
+        }
+        // The brick stacks on its back: 27 different ones, each with bricks, hidden at the start.
+        ASSERT_GE(w->collectedBricksBehind.size(), 27u);
+        std::set<SceneObject*> stacks;
+        for (auto& s : w->collectedBricksBehind) {
+            ASSERT_TRUE(s);
+            stacks.insert(s.Get());
+            EXPECT_GT(s->childCount(), 0);
+            EXPECT_FALSE(s->activeSelf());
+        }
+        EXPECT_EQ(stacks.size(), w->collectedBricksBehind.size());
+        // The brick icons: one per child of the icon parent, each with a fade group and a text.
+        ASSERT_TRUE(w->bircksParent && w->canvas);
+        ASSERT_EQ(static_cast<int>(w->bricks.size()), w->bircksParent->childCount());
+        for (int i = 0; i < w->bircksParent->childCount(); ++i) {
+            SceneObject* icon = w->bircksParent->child(i);
+            EXPECT_EQ(w->bricks[static_cast<size_t>(i)].Get(), icon);
+            ASSERT_TRUE(icon->Get<FadeGroup>() && icon->Get<BrickImage>());
+            EXPECT_TRUE(icon->Get<BrickImage>()->text);
+        }
+        // Places and parts; the creation step found its own components.
+        EXPECT_TRUE(w->spawnPointMelee && w->spawnPointRanged && w->_base && w->enemyBase && w->enemyBaseLookAtPos);
+        EXPECT_TRUE(w->myNexus && w->HPTower && w->HPTowerPos && w->brickFallPos);
+        EXPECT_TRUE(world->assets.TemplateExists(w->bircksPrefab.name));
+        EXPECT_TRUE(w->stickMotor && w->rigid && w->animator && w->navMeshAgent && w->SimpleTrail);
+        EXPECT_TRUE(w->ChopFeedBack && w->HPFeedback);
+        EXPECT_FALSE(w->grounds.empty());
+        EXPECT_EQ(w->playState, PlayState::GoToCollect);
+        EXPECT_FALSE(w->enemyBase->IsDescendantOf(*w->myNexus->gameObject().parent()));
+    }
+    for (auto* w : {m->blueAIManager.Get(), m->greenAIManager.Get()}) {
+        EXPECT_TRUE(world->assets.TemplateExists(w->meleeCreep.name)) << w->gameObject().name;
+        EXPECT_TRUE(world->assets.TemplateExists(w->rangedCreep.name)) << w->gameObject().name;
+    }
+}
+
+TEST_P(ArenaLevel, TagsAreWhereTheSearchesLookForThem) {
+    // The player's tower search does not tell teams apart: only the player's towers may carry it.
+    std::set<SceneObject*> mine;
+    for (auto* o : world->FindAllWithTag("myTower")) mine.insert(o);
+    std::set<SceneObject*> players;
+    for (auto& t : m->blueAIManager->collectibleTowersTransform) players.insert(t.Get());
+    EXPECT_EQ(mine, players);
+
+    struct Core {
+        const char* tag;
+        AIManager* owner;
+    };
+    for (Core c : {Core{"blueDiamond", m->blueAIManager.Get()}, Core{"greenDiamond", m->greenAIManager.Get()}}) {
+        auto found = world->FindAllWithTag(c.tag);
+        ASSERT_EQ(found.size(), 1u) << c.tag;
+        EXPECT_EQ(found[0]->Get<Nexus>(), c.owner->myNexus.Get()) << c.tag;
+        EXPECT_TRUE(TriggerOf(*found[0])) << c.tag;
+        EXPECT_GT(found[0]->childCount(), 0) << c.tag;
+    }
+    for (const char* tag : {"zemin", "engel", "melee", "ranged"}) {
+        auto found = world->FindAllWithTag(tag);
+        EXPECT_FALSE(found.empty()) << tag;
+        for (auto* o : found)
+            if (std::string(tag) != "engel") EXPECT_TRUE(TriggerOf(*o)) << tag << " " << o->name;
+    }
+    for (auto* w : workers) {
+        EXPECT_TRUE(w->spawnPointMelee->CompareTag("melee"));
+        EXPECT_TRUE(w->spawnPointRanged->CompareTag("ranged"));
+    }
+    // Soldiers' team tags: nothing else may carry them (a search treats every hit as a soldier).
+    EXPECT_TRUE(world->FindAllWithTag("blue").empty());
+    EXPECT_TRUE(world->FindAllWithTag("green").empty());
+}
+
+TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
+    auto* nav = world->System<NavigationSystem>();
+    ASSERT_TRUE(nav && nav->hasNavMesh());
+    auto onMesh = [&](SceneObject* o) {
+        Vec3 hit;
+        if (!nav->SamplePosition(o->position(), 1.0f, hit)) return false;
+        return glm::length(Vec2(hit.x, hit.z) - Vec2(o->position().x, o->position().z)) < 0.5f;
+    };
+    for (auto* w : workers) {
+        SCOPED_TRACE(w->gameObject().name);
+        for (auto& s : w->collectibleTowers) EXPECT_TRUE(onMesh(s.Get())) << s->name;
+        for (auto* p : {w->_base.Get(), w->spawnPointMelee.Get(), w->spawnPointRanged.Get(), w->HPTowerPos.Get(),
+                        &w->gameObject()})
+            EXPECT_TRUE(onMesh(p)) << p->name;
+    }
+    auto ground = Walkable();
+    ASSERT_FALSE(ground.empty());
+    for (auto* zone : world->FindAllWithTag("zemin"))
+        for (auto* g : ground)
+            EXPECT_LT(OverlapArea(TriggerOf(*zone)->WorldBounds(), g->Get<Collider>()->WorldBounds()), 0.01f)
+                << zone->name << " over " << g->name;
+    // The player's worker starts clear of every trigger: it would fall, trip or start filling.
+    Vec3 start = m->blueAIManager->gameObject().position() + Vec3(0, 1, 0);
+    for (auto* o : world->objects())
+        if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && !o->IsDescendantOf(m->blueAIManager->gameObject()))
+            EXPECT_FALSE(t->WorldBounds().Contains(start)) << o->name;
+}
+
+TEST_P(ArenaLevel, TeamsDifferByShapeNotOnlyColour) {
+    std::set<PrimitiveMesh> hats, emblems;
+    for (auto* w : workers) {
+        auto* hat = w->gameObject().Find("Hat");
+        ASSERT_TRUE(hat && hat->Get<MeshRenderer>());
+        hats.insert(hat->Get<MeshRenderer>()->mesh);
+        auto* emblem = w->gameObject().parent()->Find("Emblem");
+        ASSERT_TRUE(emblem && emblem->Get<MeshRenderer>());
+        emblems.insert(emblem->Get<MeshRenderer>()->mesh);
+        EXPECT_EQ(hat->Get<MeshRenderer>()->mesh, emblem->Get<MeshRenderer>()->mesh);
+    }
+    EXPECT_EQ(hats.size(), 4u);
+    EXPECT_EQ(emblems.size(), 4u);
+}
+
+TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
+    Frames(60);  // the tap at 0.5 s starts the round
+    EXPECT_EQ(m->gameState, GameState::Start);
+    for (auto& o : loader->toCloseObjects) EXPECT_FALSE(o->activeSelf()) << o->name;
+    for (auto& o : loader->closedObjects) EXPECT_TRUE(o->activeSelf()) << o->name;
+    Frames(31 * 60);
+    EXPECT_TRUE(m->HPTower->activeSelf());
+    EXPECT_EQ(m->gameState, GameState::Start);
+    Vec3 p = m->blueAIManager->gameObject().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
+    EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    // The one line a clean run logs is the navmesh summary.
+    std::vector<std::string> problems;
+    for (auto& line : log->lines)
+        if (line.find("navmesh of") == std::string::npos) problems.push_back(line);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ArenaLevel, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace bs
