@@ -4,10 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
-#if __has_include("platform/ui/UiSystem.h")
 #include "platform/ui/UiSystem.h"
-#define BS_SCRIPT_HAS_UI 1
-#endif
 
 namespace bs {
 namespace {
@@ -100,10 +97,8 @@ void ScriptedInput::PollInput() {
             touch.position = ToInput(t.lastPoint);
             touch.deltaPosition = Vec2(0);
             if (in.touchCount == 0) in.firstTouchBeganSinceStep = true;
-#ifdef BS_SCRIPT_HAS_UI
             if (e.action == ScriptAction::Tap)
                 if (auto* ui = w.System<UiSystem>()) ui->Tap(touch.position);
-#endif
         } else {
             // A touch always stays down for at least one frame after the one it began on.
             const bool ends = frame > t.beganFrame && (e.action == ScriptAction::Tap || now >= e.start + e.duration);
