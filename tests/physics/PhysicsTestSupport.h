@@ -1,6 +1,8 @@
 #pragma once
 // Small scene builders for the physics tests: every world steps exactly one 0.02 s physics step
 // per frame.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -45,6 +45,9 @@ struct PhysicsCollider {
     // Never reused, so a collider switched off and on again begins its contacts afresh.
     uint32_t id = 0;
     bool trigger = false;
+    // In the Bullet world; a collider switched on waits for the next step (or query) so that code
+    // adding it may still set its fields.
+    bool attached = false;
     // Can move: part of a body, or static geometry its object's code has moved since.
     bool mobile = false;
     // Part of this body's compound shape (non-trigger colliders under a body) or on its own.
@@ -101,6 +104,7 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<PhysicsCollider>> colliders;
     // Colliders that are collision objects of their own: static geometry and triggers.
     std::vector<PhysicsCollider*> loose;
+    std::vector<PhysicsCollider*> pending;
 
     struct Pair {
         uint64_t key;
@@ -122,6 +126,7 @@ struct PhysicsSystem::Impl {
     void Attach(Collider& c);
     void Detach(Collider& c);
 
+    void FlushPending();
     void SyncBeforeStep();
     void WriteBack();
     void FindTriggerPairs();

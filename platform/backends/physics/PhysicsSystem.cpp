@@ -324,6 +324,7 @@ void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
 
 void PhysicsSystem::Impl::Attach(Collider& c) {
     PhysicsCollider& pc = *c.state_;
+    pc.attached = true;
     Rigidbody* rb = pc.trigger ? nullptr : BodyFor(c);
     if (rb) {
         BuildShape(pc, true);
@@ -338,6 +339,8 @@ void PhysicsSystem::Impl::Attach(Collider& c) {
 
 void PhysicsSystem::Impl::Detach(Collider& c) {
     PhysicsCollider& pc = *c.state_;
+    if (!pc.attached) return;
+    pc.attached = false;
     if (pc.body) {
         PhysicsBody* b = pc.body;
         std::erase(b->members, &pc);
@@ -350,6 +353,16 @@ void PhysicsSystem::Impl::Detach(Collider& c) {
 }
 
 // --- each step -------------------------------------------------------------------------------
+
+void PhysicsSystem::Impl::FlushPending() {
+    // Attaching may switch nothing on or off, so the list is stable while it runs.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        PhysicsCollider& pc = *pending[i];
+        pc.trigger = pc.owner->isTrigger;
+        Attach(*pc.owner);
+    }
+    pending.clear();
+}
 
 void PhysicsSystem::Impl::SyncBeforeStep() {
     // Code often adds a collider and then makes it a trigger.
@@ -544,6 +557,7 @@ PhysicsSystem::~PhysicsSystem() {
 
 void PhysicsSystem::FixedStep(float dt) {
     Impl& m = *impl_;
+    m.FlushPending();
     m.SyncBeforeStep();
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
@@ -565,7 +579,7 @@ void PhysicsSystem::SceneCleared() {
         }
     m.loose.clear();
     for (auto& c : m.colliders)
-        if (!c->body) m.AddLoose(*c);
+        if (c->attached && !c->body) m.AddLoose(*c);
 }
 
 void PhysicsSystem::Shutdown() {}
@@ -573,6 +587,7 @@ void PhysicsSystem::Shutdown() {}
 bool PhysicsSystem::Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit) const {
     const float len = glm::length(dir);
     if (len <= 0 || maxDist <= 0) return false;
+    impl_->FlushPending();
     const Vec3 to = from + dir / len * maxDist;
     struct Closest : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
@@ -598,6 +613,7 @@ bool PhysicsSystem::Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit)
 
 void PhysicsSystem::OverlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) const {
     out.clear();
+    impl_->FlushPending();
     btSphereShape sphere(std::max(radius, 0.001f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -626,7 +642,10 @@ void PhysicsSystem::OverlapSphere(Vec3 centre, float radius, std::vector<Collide
 
 int PhysicsSystem::worldGeneration() const { return impl_->generation; }
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsSystem::collisionObjectCount() const { return impl_->dynamics->getNumCollisionObjects(); }
+int PhysicsSystem::collisionObjectCount() const {
+    impl_->FlushPending();
+    return impl_->dynamics->getNumCollisionObjects();
+}
 
 // --- registration by the components ----------------------------------------------------------
 
@@ -638,8 +657,8 @@ void PhysicsSystem::AddCollider(Collider& c) {
     pc->id = impl_->nextId++;
     pc->trigger = c.isTrigger;
     c.state_ = pc.get();
+    impl_->pending.push_back(pc.get());
     impl_->colliders.push_back(std::move(pc));
-    impl_->Attach(c);
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
@@ -647,11 +666,12 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
     impl_->Detach(c);
     PhysicsCollider* pc = c.state_;
     c.state_ = nullptr;
+    std::erase(impl_->pending, pc);
     std::erase_if(impl_->colliders, [pc](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == pc; });
 }
 
 void PhysicsSystem::RefreshCollider(Collider& c) {
-    if (!c.state_) return;
+    if (!c.state_ || !c.state_->attached) return;
     impl_->Detach(c);
     c.state_->trigger = c.isTrigger;
     impl_->Attach(c);
@@ -682,6 +702,8 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
     b->compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, m.emptyShape.get());
     b->body = std::make_unique<btRigidBody>(info);
+    // Gyroscopic terms would turn a body about an axis frozen by its constraints.
+    b->body->setFlags(b->body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b->userData = PhysicsOwner{nullptr, b.get()};
     b->body->setUserPointer(&b->userData);
     b->listIndex = static_cast<int>(m.bodies.size());
@@ -691,13 +713,14 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
     // Colliders already switched on at or under the body become part of it (unless a nearer
     // body holds them); triggers there now move with it.
     ForEachCollider(rb.gameObject(), [&](Collider& c) {
-        if (!c.state_) return;
+        if (!c.state_ || !c.state_->attached) return;
         if (c.state_->trigger) {
             c.state_->mobile = true;
             return;
         }
         if (m.BodyFor(c) != &rb || c.state_->body == &body) return;
         m.Detach(c);
+        c.state_->attached = true;
         m.BuildShape(*c.state_, true);
         c.state_->body = &body;
         c.state_->userData = PhysicsOwner{nullptr, &body};
