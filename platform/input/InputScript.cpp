@@ -85,10 +85,14 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     }
     if (action == "drag") {
         e.action = ScriptAction::Drag;
-        if (n != 3) return "expected drag@time:x0,y0>x1,y1:duration";
+        if (n != 3) return "expected drag@time:x0,y0>x1,y1:duration or drag@time:dx,dy:duration";
         auto arrow = parts[1].find('>');
-        if (arrow == std::string_view::npos || !ReadPair(parts[1].substr(0, arrow), e.from, false) ||
-            !ReadPair(parts[1].substr(arrow + 1), e.to, false))
+        if (arrow == std::string_view::npos) {
+            // Relative: from the screen centre by (dx, dy).
+            if (!ReadPair(parts[1], e.to, true)) return "bad offset \"" + std::string(parts[1]) + "\"";
+            return duration(parts[2]);
+        }
+        if (!ReadPair(parts[1].substr(0, arrow), e.from, false) || !ReadPair(parts[1].substr(arrow + 1), e.to, false))
             return "bad path \"" + std::string(parts[1]) + "\" (expected x0,y0>x1,y1)";
         e.hasPoint = true;
         return duration(parts[2]);

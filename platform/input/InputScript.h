@@ -10,6 +10,7 @@
 //   hold@S:D              a touch held for D seconds (ends on the first frame at or past S + D,
 //   hold@S:D:x,y          but never on the frame it began)
 //   drag@S:x0,y0>x1,y1:D  a touch that moves in a straight line from (x0,y0) to (x1,y1) over D
+//   drag@S:dx,dy:D        the same from the screen centre, by (dx, dy) pixels (may be negative)
 //   stick@S:dx,dy:D       the joystick held at (dx, dy), each in -1..1, for D seconds
 //   key@S:Name:D          a key held for D seconds (LeftAlt, LeftControl, Escape)
 //
@@ -33,7 +34,7 @@ struct ScriptEntry {
     double duration = 0;
     /// Touch point (tap, hold, drag start) or stick deflection.
     Vec2 from{0};
-    /// Drag end point.
+    /// Drag end point; for a drag without a point, the offset from the centre.
     Vec2 to{0};
     /// False when the entry named no point: the touch lands at the screen centre.
     bool hasPoint = false;

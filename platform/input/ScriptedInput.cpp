@@ -43,12 +43,20 @@ bool ScriptedInput::finished() const {
 
 Vec2 ScriptedInput::ToInput(Vec2 p) const { return Vec2(p.x, world().input.screenSize.y - p.y); }
 
+Vec2 ScriptedInput::StartOf(const ScriptEntry& e) const {
+    return e.hasPoint ? e.from : world().input.screenSize * 0.5f;
+}
+
+Vec2 ScriptedInput::EndOf(const ScriptEntry& e) const {
+    if (e.action != ScriptAction::Drag) return StartOf(e);
+    return e.hasPoint ? e.to : StartOf(e) + e.to;
+}
+
 Vec2 ScriptedInput::PointOf(const ScriptEntry& e, double now) const {
-    if (!e.hasPoint) return world().input.screenSize * 0.5f;
-    if (e.action != ScriptAction::Drag) return e.from;
+    if (e.action != ScriptAction::Drag) return StartOf(e);
     double t = e.duration > 0 ? (now - e.start) / e.duration : 1.0;
     t = std::clamp(t, 0.0, 1.0);
-    return e.from + (e.to - e.from) * static_cast<float>(t);
+    return glm::mix(StartOf(e), EndOf(e), static_cast<float>(t));
 }
 
 void ScriptedInput::PollInput() {
@@ -92,7 +100,7 @@ void ScriptedInput::PollInput() {
             t.stage = Stage::Down;
             t.beganFrame = frame;
             // A drag lands on its start point, however late the frame comes.
-            t.lastPoint = e.hasPoint ? e.from : PointOf(e, now);
+            t.lastPoint = StartOf(e);
             touch.phase = TouchPhase::Began;
             touch.position = ToInput(t.lastPoint);
             touch.deltaPosition = Vec2(0);
@@ -102,7 +110,7 @@ void ScriptedInput::PollInput() {
         } else {
             // A touch always stays down for at least one frame after the one it began on.
             const bool ends = frame > t.beganFrame && (e.action == ScriptAction::Tap || now >= e.start + e.duration);
-            Vec2 p = ends && e.action == ScriptAction::Drag ? e.to : PointOf(e, now);
+            Vec2 p = ends ? EndOf(e) : PointOf(e, now);
             Vec2 delta = ToInput(p) - ToInput(t.lastPoint);
             t.lastPoint = p;
             touch.position = ToInput(p);

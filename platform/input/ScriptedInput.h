@@ -34,6 +34,8 @@ private:
         Vec2 lastPoint{0};
     };
 
+    Vec2 StartOf(const ScriptEntry& e) const;
+    Vec2 EndOf(const ScriptEntry& e) const;
     Vec2 PointOf(const ScriptEntry& e, double now) const;
     Vec2 ToInput(Vec2 topLeftPoint) const;
 

@@ -20,6 +20,7 @@ TEST(InputScriptParse, ReadsEveryEntryKind) {
         {"hold@1:0.75", ScriptAction::Hold, 1, 0.75, false, {0, 0}, {0, 0}},
         {"hold@1:2:30,40", ScriptAction::Hold, 1, 2, true, {30, 40}, {0, 0}},
         {"drag@3:10,20>110,20:0.5", ScriptAction::Drag, 3, 0.5, true, {10, 20}, {110, 20}},
+        {"drag@1:-30,40:0.5", ScriptAction::Drag, 1, 0.5, false, {0, 0}, {-30, 40}},
         {"stick@0:-1,0.5:2", ScriptAction::Stick, 0, 2, false, {-1, 0.5f}, {0, 0}},
         {"key@4:Escape:0.1", ScriptAction::Key, 4, 0.1, false, {0, 0}, {0, 0}},
     };
@@ -72,7 +73,7 @@ TEST(InputScriptParse, RejectsMalformedEntriesNamingThem) {
         {"tap@1:5,5:9", "tap@1:5,5:9", "expected tap"},
         {"hold@1", "hold@1", "expected hold"},
         {"hold@1:abc", "hold@1:abc", "bad duration"},
-        {"drag@1:0,0:1", "drag@1:0,0:1", "bad path"},
+        {"drag@1:0,x:1", "drag@1:0,x:1", "bad offset"},
         {"drag@1:0,0>5:1", "drag@1:0,0>5:1", "bad path"},
         {"drag@1:0,0>5,5", "drag@1:0,0>5,5", "expected drag"},
         {"stick@1:2,0:1", "stick@1:2,0:1", "-1..1"},

@@ -131,6 +131,18 @@ TEST_F(ScriptedInputTest, HoldAndDragTrackTheirTouch) {
     EXPECT_LT(mid.position.x, 100);
 }
 
+TEST_F(ScriptedInputTest, RelativeDragStartsAtTheCentre) {
+    // 540 x 960 screen: the centre is (270, 480) either way up; +40 down the screen is -40 in input.
+    Start("drag@0.05:-70,40:0.1");
+    auto frames = Run(20);
+    std::vector<Vec2> path;
+    for (auto& f : frames)
+        if (f.touchCount) path.push_back(f.position);
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path.front(), Vec2(270, 480));
+    EXPECT_EQ(path.back(), Vec2(200, 440));
+}
+
 TEST_F(ScriptedInputTest, StickAndKeyAreHeldForTheirDuration) {
     Start("stick@0.1:0.5,-1:0.2 stick@0.2:1,0:0.05 key@0.1:Escape:0.1");
     auto frames = Run(24);
