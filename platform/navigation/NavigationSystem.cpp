@@ -88,7 +88,7 @@ void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
         colliders.clear();
         o->GetAll(colliders);
         for (Collider* c : colliders) {
-            if (!c->enabled()) continue;
+            if (!c->isActiveAndEnabled()) continue;
             Bounds bounds = c->WorldBounds();
             if (c->navObstacle) {
                 size_t first = input.blocked.size();
@@ -165,7 +165,10 @@ void NavigationSystem::Place(NavMeshAgent& agent) {
     if (agent.crowdIndex_ >= 0 || !backend_->hasMesh()) return;
     Vec3 at = agent.gameObject().position();
     Vec3 onMesh;
-    if (!backend_->NearestPoint(at, kPlaceExtents, onMesh)) return;
+    if (!backend_->NearestPoint(at, kPlaceExtents, onMesh)) {
+        log::Warn("navigation: agent \"" + agent.gameObject().name + "\" is not near the navmesh, it stays put");
+        return;
+    }
     NavAgentParams params = ParamsOf(agent, settings);
     agent.crowdIndex_ = backend_->AddAgent(onMesh, params);
     if (agent.crowdIndex_ < 0) {

@@ -331,6 +331,31 @@ TEST_F(NavigationTest, NothingWalkableMeansNoNavMeshAndOneLogLine) {
     }
 }
 
+TEST_F(NavigationTest, AgentsFarFromTheMeshOrBeyondTheCrowdStayPut) {
+    Floor();
+    Nav().Rebuild();
+    LogCapture log;
+    NavMeshAgent& far = Agent(Vec3(0, 0, 40));
+    EXPECT_FALSE(far.isOnNavMesh());
+    EXPECT_FALSE(far.SetDestination(Vec3(0, 0, 0)));
+    EXPECT_EQ(log.Count("not near the navmesh"), 1);
+
+    std::vector<NavMeshAgent*> crowd;
+    for (int i = 0; i < Nav().settings.maxAgents; ++i) {
+        crowd.push_back(&Agent(Vec3(-8 + (i % 8) * 2, 0, -8 + (i / 8) * 2)));
+        ASSERT_TRUE(crowd.back()->isOnNavMesh()) << "agent " << i;
+    }
+    NavMeshAgent& extra = Agent(Vec3(9, 0, 9));
+    EXPECT_FALSE(extra.isOnNavMesh());
+    EXPECT_EQ(log.Count("crowd is full"), 1);
+    // A slot freed by a disabled agent takes the next one.
+    crowd[0]->SetEnabled(false);
+    extra.SetEnabled(false);
+    extra.SetEnabled(true);
+    EXPECT_TRUE(extra.isOnNavMesh());
+    w.Frames(5);
+}
+
 TEST_F(NavigationTest, AgentsMadeBeforeTheBuildArePlacedByIt) {
     Floor();
     NavMeshAgent& a = Agent(Vec3(3, 0.5f, 3));
