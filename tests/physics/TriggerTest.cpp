@@ -190,5 +190,22 @@ TEST_F(TriggerTest, EachColliderOfABodyReportsItselfAndTheBodyHearsOfIt) {
     EXPECT_EQ(zoneLog.others, (std::vector<std::string>{"nose", "tail"}));
 }
 
+TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsOthersButNotItsOwnBody) {
+    Ground();
+    SceneObject& walker = Box("walker", Vec3(0, 3, 0));
+    Body(walker).constraints = RigidbodyConstraints::FreezeRotation;
+    auto& walkerLog = walker.Add<TriggerLog>();
+    SceneObject& sense = w->CreateObject("sense", &walker);
+    auto& senseCollider = sense.Add<SphereCollider>();
+    senseCollider.isTrigger = true;
+    senseCollider.radius = 1.2f;
+    auto& senseLog = sense.Add<TriggerLog>();
+    Steps(100);
+    EXPECT_NEAR(walker.position().y, 0.5f, 0.03f) << "the carried trigger does not hold the body up";
+    EXPECT_EQ(senseLog.others, std::vector<std::string>{"ground"});
+    EXPECT_EQ(walkerLog.others, std::vector<std::string>{"ground"}) << "the body's object hears too";
+    EXPECT_EQ(senseCollider.attachedRigidbody(), walker.Get<Rigidbody>());
+}
+
 }  // namespace
 }  // namespace bs::test

@@ -53,6 +53,9 @@ struct PhysicsCollider {
     // Part of this body's compound shape (non-trigger colliders under a body) or on its own.
     PhysicsBody* body = nullptr;
     int childIndex = -1;
+    // A trigger on its own that sits at or under a body moves with it (and never reports that
+    // body's own colliders).
+    PhysicsBody* carrier = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;
     std::unique_ptr<btCollisionObject> object;  // only when on its own

@@ -186,7 +186,9 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     pc.lastRotation = o.rotation();
     pc.object->setWorldTransform(btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
     // A trigger under a body moves with it.
-    pc.mobile = pc.trigger && BodyFor(*pc.owner) != nullptr;
+    Rigidbody* carrier = pc.trigger ? BodyFor(*pc.owner) : nullptr;
+    pc.carrier = carrier ? carrier->body_ : nullptr;
+    pc.mobile = pc.carrier != nullptr;
     if (pc.trigger)
         dynamics->addCollisionObject(pc.object.get(), kGroupTrigger, kGroupAll);
     else
@@ -468,6 +470,10 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         const bool mobileA = ua->body || ua->collider->mobile;
         const bool mobileB = ub->body || ub->collider->mobile;
         if (!mobileA && !mobileB) continue;
+        // A body's own triggers and colliders do not meet.
+        PhysicsBody* bodyA = ua->body ? ua->body : ua->collider->carrier;
+        PhysicsBody* bodyB = ub->body ? ub->body : ub->collider->carrier;
+        if (bodyA && bodyA == bodyB) continue;
         hits.clear();
         PairCollector cb;
         cb.a = oa;
@@ -716,6 +722,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
         if (!c.state_ || !c.state_->attached) return;
         if (c.state_->trigger) {
             c.state_->mobile = true;
+            if (m.BodyFor(c) == &rb) c.state_->carrier = &body;
             return;
         }
         if (m.BodyFor(c) != &rb || c.state_->body == &body) return;
@@ -741,6 +748,12 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
         pc->body = nullptr;
         pc->childIndex = -1;
     }
+    // Triggers it carried go with the next body up, if any (they stay mobile: they did move).
+    for (PhysicsCollider* pc : m.loose)
+        if (pc->carrier == b) {
+            Rigidbody* up = m.BodyFor(*pc->owner);
+            pc->carrier = up ? up->body_ : nullptr;
+        }
     std::erase_if(m.bodies, [b](const std::unique_ptr<PhysicsBody>& p) { return p.get() == b; });
     // Its colliders fall back to a body further up, or to static geometry.
     for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
