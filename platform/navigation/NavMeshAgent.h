@@ -10,7 +10,8 @@ class NavigationSystem;
 ///
 /// Joins the crowd when enabled on an active object (at the object's position, snapped to the
 /// mesh) and leaves it when disabled; re-enabling places it wherever its object was moved to
-/// meanwhile. The navigation system writes the crowd's position back to the object after every
+/// meanwhile, and moving the object through its transform while enabled moves the agent there
+/// too (still heading for its destination). The navigation system writes the crowd's position back to the object after every
 /// frame's late step (the object's y follows the mesh) and turns the object to face its motion.
 class NavMeshAgent : public Component {
 public:
@@ -60,6 +61,8 @@ private:
     int crowdIndex_ = -1;
     // Index in the system's agent list, or -1 while not registered.
     int listIndex_ = -1;
+    // Where the system last put the object, to notice moves made through the transform.
+    Vec3 placedAt_{0};
     Vec3 destination_{0};
     bool hasDestination_ = false;
     // Set by SetDestination, cleared by the first crowd update after it.

@@ -22,6 +22,9 @@ const Vec3 kPlaceExtents{2, 4, 2};
 constexpr float kArriveDistance = 0.05f;
 // Extra room kept between a goal and the mesh's edge beyond the agent's radius.
 constexpr float kWallMargin = 0.05f;
+// Squared distance between an agent's object and where we last put it beyond which something
+// else has moved the object.
+constexpr float kMovedBySomeoneElse = 1e-6f;
 // Below this horizontal speed the agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
 
@@ -181,6 +184,7 @@ void NavigationSystem::Place(NavMeshAgent& agent) {
     agent.appliedHeight_ = agent.height;
     agent.appliedStopped_ = agent.isStopped;
     agent.gameObject().SetPosition(onMesh);
+    agent.placedAt_ = onMesh;
 }
 
 void NavigationSystem::Unplace(NavMeshAgent& agent) {
@@ -236,8 +240,19 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a) {
 void NavigationSystem::LateUpdate(float dt) {
     // A paused clock moves nobody and plans nothing.
     if (!backend_->hasMesh() || agents_.empty() || dt <= 0) return;
-    for (NavMeshAgent* a : agents_)
-        if (a->crowdIndex_ >= 0) ApplyParams(*a);
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        // Moved by its transform since we last placed it (a teleport by game code): follow, and
+        // keep heading for the same destination.
+        if (SqrMagnitude(a->gameObject().position() - a->placedAt_) > kMovedBySomeoneElse) {
+            bool resume = a->moving_;
+            Unplace(*a);
+            Place(*a);
+            if (resume) RequestDestination(*a, a->destination_);
+            if (a->crowdIndex_ < 0) continue;
+        }
+        ApplyParams(*a);
+    }
 
     backend_->Update(dt);
 
@@ -277,6 +292,7 @@ void NavigationSystem::LateUpdate(float dt) {
 
         SceneObject& o = a->gameObject();
         o.SetPosition(st.position);
+        a->placedAt_ = o.position();
 
         Vec3 v = a->velocity_;
         float flatSpeed = std::sqrt(v.x * v.x + v.z * v.z);

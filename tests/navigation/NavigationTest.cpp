@@ -245,6 +245,19 @@ TEST_F(NavigationTest, StoppedAgentHoldsItsPathAndGoesOnWhenReleased) {
     EXPECT_LT(glm::length(a.gameObject().position() - Vec3(6, 0, 0)), 0.05f);
 }
 
+TEST_F(NavigationTest, MovingTheObjectMovesTheAgentWhichGoesOnToItsGoal) {
+    Floor();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(-6, 0, -6));
+    ASSERT_TRUE(a.SetDestination(Vec3(6, 0, -6)));
+    w.Frames(20);
+    a.gameObject().SetPosition(Vec3(-6, 0, 6));
+    w.Frames(1);
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(-6, 0, 6)), 0.2f);
+    ASSERT_TRUE(WalkUntilArrived(a));
+    EXPECT_LT(glm::length(a.gameObject().position() - Vec3(6, 0, -6)), 0.05f);
+}
+
 TEST_F(NavigationTest, WarpAndResetPath) {
     Floor();
     Nav().Rebuild();
