@@ -230,6 +230,16 @@ TEST_F(WidgetsTest, TapClicksTheTopMostInteractableButtonUnderThePoint) {
     back.gameObject().Get<UiRect>()->anchoredPosition = {0, 300};
     EXPECT_EQ(ui().Tap({600, 820}), &back);
     EXPECT_EQ(ui().Tap({600, 180}), nullptr);
+
+    // A button on a world panel is hit where the panel was projected, and not while it is off
+    // screen.
+    SceneObject& panel = Widget("panel", nullptr, {0, 0}, {100, 100});
+    auto& wp = panel.Add<WorldPanel>();
+    Button& onPanel = makeButton("on panel", &panel, {0, 0}, {40, 40}, "Bump");
+    wp.SetProjection({100, 900}, true);
+    EXPECT_EQ(ui().Tap({100, 100}), &onPanel);
+    wp.SetProjection({100, 900}, false);
+    EXPECT_EQ(ui().Tap({100, 100}), nullptr);
 }
 
 // Draws one label in its overlay step and one (ignored) in its frame step.
