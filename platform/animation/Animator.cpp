@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UiRect.h"
 
 namespace bs {
 
@@ -100,6 +101,23 @@ float Animator::stateTime(int layer) const {
 
 const AnimatorController* Animator::controllerData() const { return EnsureLoaded() ? data_.get() : nullptr; }
 
+SceneObject* Animator::FindTarget(std::string_view path) const {
+    SceneObject* at = &gameObject();
+    while (at && !path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.size() > 1 && part[0] == '#') {
+            int index = 0;
+            for (char c : part.substr(1)) index = c >= '0' && c <= '9' ? index * 10 + (c - '0') : -1000000;
+            at = index >= 0 && index < at->childCount() ? at->child(index) : nullptr;
+        } else {
+            at = at->Find(part);
+        }
+    }
+    return at;
+}
+
 void Animator::Rebind() {
     bindings_.clear();
     bindingStart_.clear();
@@ -112,10 +130,14 @@ void Animator::Rebind() {
             starts.push_back(static_cast<int>(bindings_.size()));
             for (auto& track : state.tracks) {
                 Binding b;
-                SceneObject* target = track.path.empty() ? &self : self.Find(track.path);
+                SceneObject* target = FindTarget(track.path);
                 if (!target) {
-                    log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): no child \"" +
-                              track.path + "\"");
+                    auto& reported = data_->reportedPaths;
+                    if (std::find(reported.begin(), reported.end(), track.path) == reported.end()) {
+                        reported.push_back(track.path);
+                        log::Warn("animation controller \"" + data_->name + "\" (" + state.name + "): \"" + self.name +
+                                  "\" has no child \"" + track.path + "\"");
+                    }
                 } else {
                     b.object = target;
                     bool ui = track.property == TrackProperty::Color || track.property == TrackProperty::Alpha;
@@ -125,6 +147,7 @@ void Animator::Rebind() {
                             log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): \"" +
                                       track.path + "\" has no UI graphic to colour");
                     }
+                    if (track.property == TrackProperty::AnchoredPosition) b.rect = target->Get<UiRect>();
                 }
                 bindings_.push_back(b);
             }
@@ -190,6 +213,9 @@ void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
                 break;
             case TrackProperty::Alpha:
                 if (Graphic* g = b.graphic.Get()) g->color.a = v.x;
+                break;
+            case TrackProperty::AnchoredPosition:
+                if (UiRect* r = b.rect.Get()) r->anchoredPosition = Vec2(v);
                 break;
         }
     }

@@ -10,6 +10,7 @@
 namespace bs {
 
 class Graphic;
+class UiRect;
 
 /// Plays an animation controller on its object: parameters drive the state machine of each
 /// layer, states play their clip tracks and raise their events as entry-point calls on the
@@ -62,7 +63,9 @@ private:
     struct Binding {
         Ref<SceneObject> object;
         Ref<Graphic> graphic;
+        Ref<UiRect> rect;
     };
+    SceneObject* FindTarget(std::string_view path) const;
     bool EnsureLoaded() const;
     void Reset();
     int ParamIndex(ParamId id, const char* what) const;

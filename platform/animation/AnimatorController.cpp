@@ -107,7 +107,8 @@ void Reader::Track(const Json& j, const std::string& ptr, AnimTrack& t) {
                                                                    {"rotation", TrackProperty::Rotation},
                                                                    {"scale", TrackProperty::Scale},
                                                                    {"color", TrackProperty::Color},
-                                                                   {"alpha", TrackProperty::Alpha}};
+                                                                   {"alpha", TrackProperty::Alpha},
+                                                                   {"anchoredPosition", TrackProperty::AnchoredPosition}};
     auto prop = j.find("property");
     bool known = false;
     if (prop != j.end() && prop->is_string())
@@ -117,12 +118,13 @@ void Reader::Track(const Json& j, const std::string& ptr, AnimTrack& t) {
                 known = true;
             }
     if (!known) {
-        Problem(ptr + "/property", "expected \"position\", \"rotation\", \"scale\", \"color\" or \"alpha\"");
+        Problem(ptr + "/property", "expected \"position\", \"rotation\", \"scale\", \"color\", \"alpha\" or \"anchoredPosition\"");
         return;
     }
     int minValues = 3, maxValues = 3;
     if (t.property == TrackProperty::Alpha) minValues = maxValues = 1;
     if (t.property == TrackProperty::Color) maxValues = 4;
+    if (t.property == TrackProperty::AnchoredPosition) minValues = maxValues = 2;
     auto keys = j.find("keys");
     if (keys == j.end() || !keys->is_array() || keys->empty()) {
         Problem(ptr + "/keys", "expected a list of [time, value] keys");

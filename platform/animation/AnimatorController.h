@@ -18,7 +18,9 @@
 // A file with one layer may put "default", "states" and "transitions" at the top instead of
 // "layers". Track properties: "position", "rotation" (Euler degrees), "scale" (3 numbers, the
 // child's local transform), "color" (3 or 4 numbers) and "alpha" (1 number) of the target's UI
-// Graphic. An empty path is the animator's own object. Keys are [time, value], linear in
+// Graphic, "anchoredPosition" (2 numbers) of the target's UiRect. An empty path is the
+// animator's own object; a path segment "#3" is the fourth child whatever its name (icons placed
+// from one template share a name). Keys are [time, value], linear in
 // between, held before the first and after the last.
 #include <cstdint>
 #include <string>
@@ -68,7 +70,7 @@ struct AnimEvent {
     std::string call;
 };
 
-enum class TrackProperty { Position, Rotation, Scale, Color, Alpha };
+enum class TrackProperty { Position, Rotation, Scale, Color, Alpha, AnchoredPosition };
 
 struct AnimKey {
     float time = 0;
@@ -107,8 +109,9 @@ public:
     std::string name;
     std::vector<AnimParameter> parameters;
     std::vector<AnimLayer> layers;
-    /// Parameter names already reported as unknown (each is logged once).
+    /// Parameter names and track paths already reported as missing (each is logged once).
     mutable std::vector<ParamId> reportedUnknown;
+    mutable std::vector<std::string> reportedPaths;
 
     /// Index of a parameter, or -1.
     int FindParameter(ParamId id) const;
