@@ -28,8 +28,8 @@ void RunStep(const std::vector<Component*>& list, Fn&& step) {
 }  // namespace
 
 World::World(WorldConfig config)
-    : config_(std::move(config)),
-      assets(*this),
+    : assets(*this),
+      config_(std::move(config)),
       table_(std::make_unique<ObjectTable>()),
       scheduler_(std::make_unique<Scheduler>(*this)) {
     random.Seed(config_.seed);

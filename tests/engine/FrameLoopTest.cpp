@@ -102,7 +102,9 @@ TEST_F(FrameLoopTest, FixedStepsKeepPaceWithScaledTime) {
         tw->time.timeScale = c.timeScale;
         tw.Frames(c.frames, c.frame);
         EXPECT_EQ(clock.physicsSteps, c.expectedSteps) << "frame " << c.frame << " scale " << c.timeScale;
-        if (c.expectedSteps) EXPECT_FLOAT_EQ(clock.lastPhysicsDelta, 0.02f);
+        if (c.expectedSteps) {
+            EXPECT_FLOAT_EQ(clock.lastPhysicsDelta, 0.02f);
+        }
     }
 }
 
