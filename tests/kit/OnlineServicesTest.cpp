@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/online/AnalyticsClient.h"
 #include "platform/online/SocialSdk.h"
@@ -74,7 +75,10 @@ TEST(AnalyticsClient, ConsentOutcomesReachTheListener) {
         a->ReportConsent(s);
     EXPECT_EQ(listener.heard, "NRDA");
     // The listener belongs to the scene: a new scene forgets it.
-    w->LoadSceneNow("no such scene");
+    {
+        LogCapture quiet;
+        w->LoadSceneNow("no such scene");
+    }
     EXPECT_EQ(a->consentListener(), nullptr);
 }
 
