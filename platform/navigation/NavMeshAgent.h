@@ -30,8 +30,10 @@ public:
     /// Holds the agent in place while keeping its path; clear it to go on.
     bool isStopped = false;
 
-    /// Heads for the point of the navmesh nearest to `target`. False (and no move) when there
-    /// is no navmesh, the agent is not on it, or nothing of the mesh is near the target.
+    /// Heads for the point of the navmesh nearest to `target` (kept a radius off the mesh's
+    /// edge). Setting the destination already set (walking to it or arrived there) changes
+    /// nothing, so it may be called every frame. False (and no move) when there is no navmesh,
+    /// the agent is not on it, or nothing of the mesh is near the target.
     bool SetDestination(Vec3 target);
     /// Where the agent was last sent (the point on the mesh), or its position with no request.
     Vec3 destination() const;
@@ -69,6 +71,8 @@ private:
     bool requestFresh_ = false;
     bool planning_ = false;
     bool moving_ = false;
+    // Came to rest at destination_ (until a new destination, ResetPath or a new placement).
+    bool arrived_ = false;
     float remaining_ = 0;
     Vec3 velocity_{0};
     // The parameters last handed to the crowd, to notice changes to the public fields.

@@ -23,8 +23,11 @@ constexpr float kArriveDistance = 0.05f;
 // Extra room kept between a goal and the mesh's edge beyond the agent's radius.
 constexpr float kWallMargin = 0.05f;
 // Squared distance between an agent's object and where we last put it beyond which something
-// else has moved the object.
-constexpr float kMovedBySomeoneElse = 1e-6f;
+// else has moved the object (a teleport); smaller nudges, such as a body settling on the floor,
+// are overridden by the agent.
+constexpr float kMovedBySomeoneElse = 0.5f * 0.5f;
+// Squared distance within which a new destination is the one already set.
+constexpr float kSameGoal = 0.01f * 0.01f;
 // Below this horizontal speed the agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
 
@@ -162,7 +165,7 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
 }
 
 void NavigationSystem::Place(NavMeshAgent& agent) {
-    agent.moving_ = agent.planning_ = agent.requestFresh_ = false;
+    agent.moving_ = agent.planning_ = agent.requestFresh_ = agent.arrived_ = false;
     agent.velocity_ = Vec3(0);
     agent.remaining_ = 0;
     if (agent.crowdIndex_ >= 0 || !backend_->hasMesh()) return;
@@ -199,7 +202,13 @@ bool NavigationSystem::RequestDestination(NavMeshAgent& agent, Vec3 target) {
     Vec3 goal;
     float clearance = ParamsOf(agent, settings).radius + kWallMargin;
     if (!backend_->NearestOpenPoint(target, kDestinationExtents, clearance, goal)) return false;
+    // Game code sets the same destination every frame; that keeps the walk (or the arrival)
+    // rather than planning again.
+    if (agent.hasDestination_ && (agent.moving_ || agent.arrived_) &&
+        SqrMagnitude(goal - agent.destination_) <= kSameGoal)
+        return true;
     if (!backend_->RequestMove(agent.crowdIndex_, goal)) return false;
+    agent.arrived_ = false;
     agent.destination_ = goal;
     agent.hasDestination_ = true;
     agent.requestFresh_ = agent.planning_ = agent.moving_ = true;
@@ -209,7 +218,7 @@ bool NavigationSystem::RequestDestination(NavMeshAgent& agent, Vec3 target) {
 
 void NavigationSystem::StopAgent(NavMeshAgent& agent) {
     if (agent.crowdIndex_ >= 0) backend_->StopAgent(agent.crowdIndex_);
-    agent.moving_ = agent.planning_ = agent.requestFresh_ = false;
+    agent.moving_ = agent.planning_ = agent.requestFresh_ = agent.arrived_ = false;
     agent.velocity_ = Vec3(0);
     agent.remaining_ = 0;
 }
@@ -282,6 +291,7 @@ void NavigationSystem::LateUpdate(float dt) {
                     }
                     backend_->StopAgent(a->crowdIndex_);
                     a->moving_ = false;
+                    a->arrived_ = true;
                 } else if (!a->isStopped) {
                     a->velocity_ = st.velocity;
                 }

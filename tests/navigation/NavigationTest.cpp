@@ -138,6 +138,33 @@ INSTANTIATE_TEST_SUITE_P(StoppingDistances, NavigationStopTest,
                          ::testing::Values(StopCase{"AtTheGoal", 0}, StopCase{"ShortOfIt", 1.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Game code sets the destination every frame and then asks whether the walk is over: nothing
+// pending, remaining distance within the stopping distance, and no path or a standstill.
+TEST_F(NavigationTest, SettingTheSameDestinationEveryFrameStillArrives) {
+    Floor();
+    Wall();
+    Nav().Rebuild();
+    NavMeshAgent& a = Agent(Vec3(0, 0, -4));
+    a.stoppingDistance = 0.5f;
+    auto walkOver = [&] {
+        return !a.pathPending() && a.remainingDistance() <= a.stoppingDistance &&
+               (!a.hasPath() || SqrMagnitude(a.velocity()) == 0);
+    };
+    int arrivedAt = -1;
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        ASSERT_TRUE(a.SetDestination(Vec3(0, 0, 4)));
+        if (walkOver()) {
+            if (arrivedAt < 0) arrivedAt = frame;
+        } else {
+            EXPECT_LT(arrivedAt, 0) << "arrival must hold while the destination is set again";
+        }
+        if (arrivedAt >= 0 && frame > arrivedAt + 30) break;
+        w.Frames(1);
+    }
+    ASSERT_GE(arrivedAt, 1);
+    EXPECT_LE(glm::length(a.gameObject().position() - Vec3(0, 0, 4)), 0.55f);
+}
+
 TEST_F(NavigationTest, DestinationOffTheMeshGoesToTheNearestPoint) {
     Floor();
     Nav().Rebuild();
