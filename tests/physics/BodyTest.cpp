@@ -110,24 +110,27 @@ TEST_F(BodyTest, FrozenAxesDoNotMove) {
         rb.AddForce(Vec3(5, 5, 5), ForceMode::Impulse);
         rb.AddTorque(Vec3(1, 1, 1), ForceMode::Impulse);
         const Vec3 p0 = o.position();
-        const Vec3 e0 = glm::eulerAngles(o.rotation());
+        const Quat q0 = o.rotation();
         fresh.Frames(20, kStep);
         const Vec3 p1 = o.position();
-        const Vec3 e1 = glm::eulerAngles(o.rotation());
+        const Vec3 w1 = rb.angularVelocity();
         const C pos[3] = {C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ};
         const C rot[3] = {C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ};
         for (int a = 0; a < 3; ++a) {
-            if (HasAll(c.constraints, pos[a]))
+            if (HasAll(c.constraints, pos[a])) {
                 EXPECT_FLOAT_EQ(p1[a], p0[a]) << "position axis " << a;
-            else
+            } else {
                 EXPECT_GT(std::abs(p1[a] - p0[a]), 0.1f) << "free position axis " << a;
+            }
+            if (HasAll(c.constraints, rot[a])) {
+                EXPECT_NEAR(w1[a], 0.0f, 1e-5f) << "no spin about axis " << a;
+            } else {
+                EXPECT_GT(std::abs(w1[a]), 0.1f) << "free spin about axis " << a;
+            }
         }
         if (HasAll(c.constraints, C::FreezeRotation)) {
-            EXPECT_NEAR(glm::length(e1 - e0), 0.0f, 1e-5f);
-        } else {
-            EXPECT_GT(glm::length(e1 - e0), 0.05f) << "free rotation turns";
+            EXPECT_NEAR(std::abs(glm::dot(o.rotation(), q0)), 1.0f, 1e-6f) << "orientation kept";
         }
-        if (c.constraints == C::FreezeRotationY) EXPECT_FLOAT_EQ(rb.angularVelocity().y, 0.0f);
     }
 }
 
@@ -165,7 +168,9 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         EXPECT_NEAR(glm::length(v), force * (1 - distance / radius) / rb.mass, 1e-3f) << "linear fall-off";
         const Vec3 away = glm::normalize(c.offset + Vec3(0, c.upwards, 0));
         EXPECT_GT(glm::dot(glm::normalize(v), away), 0.999f);
-        if (c.upwards > 0) EXPECT_GT(v.y, 0.5f) << "the lowered centre lifts the body";
+        if (c.upwards > 0) {
+            EXPECT_GT(v.y, 0.5f) << "the lowered centre lifts the body";
+        }
         fresh.Frames(5, kStep);
         EXPECT_GT(glm::dot(o.position() - (centre + c.offset), c.offset), 0.0f) << "moves away";
     }
