@@ -54,9 +54,12 @@ public:
     struct Stats {
         int drawCalls = 0;
         int instances = 0;
-        /// CPU seconds the last frame spent gathering and submitting the scene (GL work that
-        /// runs later on the GPU not included).
-        double sceneCpuSeconds = 0;
+        /// Seconds the last frame spent walking the renderers and filling the instance buffers:
+        /// the renderer's per-object CPU cost.
+        double gatherSeconds = 0;
+        /// Seconds the whole Render step took on the calling thread, GL submission included
+        /// (the GPU's own work that finishes later is not).
+        double frameSeconds = 0;
     };
     const Stats& stats() const { return stats_; }
     /// Waits until the GPU has finished every submitted command (benchmarks).

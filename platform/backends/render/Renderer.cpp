@@ -59,6 +59,7 @@ Renderer::~Renderer() { Shutdown(); }
 void Renderer::Shutdown() {
     if (!impl_ || !impl_->imgui) return;
     ImGui::SetCurrentContext(impl_->imgui);
+    impl_->window.MakeCurrent();
     impl_->scene.Shutdown();
     impl_->imguiGles.Shutdown();
     ImGui::DestroyContext(impl_->imgui);
@@ -83,6 +84,7 @@ void Renderer::Render() {
     if (!impl_->imgui) return;
     const auto start = std::chrono::steady_clock::now();
     ImGui::SetCurrentContext(impl_->imgui);
+    impl_->window.MakeCurrent();
     const Vec2 size = drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     world().input.screenSize = size;
@@ -99,6 +101,7 @@ void Renderer::Render() {
         ScenePass::Counts counts = impl_->scene.Draw(world(), *camera, w, h);
         stats_.drawCalls = counts.drawCalls;
         stats_.instances = counts.instances;
+        stats_.gatherSeconds = counts.gatherSeconds;
     }
 
     ImGuiIO& io = ImGui::GetIO();
@@ -113,7 +116,7 @@ void Renderer::Render() {
     impl_->ui.Draw(world(), camera, size, impl_->imguiGles, impl_->stick);
     ImGui::Render();
     impl_->imguiGles.Draw(ImGui::GetDrawData(), w, h);
-    stats_.sceneCpuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats_.frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (captureNext_) {
         captureNext_ = false;
@@ -149,9 +152,18 @@ bool Renderer::WriteCapturedPng(const std::string& path) const {
     return true;
 }
 
-void Renderer::MergeStatic() { impl_->scene.MergeStatic(world()); }
-void Renderer::ClearMerged() { impl_->scene.ClearMerged(world()); }
-void Renderer::Finish() { glFinish(); }
+void Renderer::MergeStatic() {
+    impl_->window.MakeCurrent();
+    impl_->scene.MergeStatic(world());
+}
+void Renderer::ClearMerged() {
+    impl_->window.MakeCurrent();
+    impl_->scene.ClearMerged(world());
+}
+void Renderer::Finish() {
+    impl_->window.MakeCurrent();
+    glFinish();
+}
 
 BS_REGISTER_SUBSYSTEM(Renderer, Renderer::kOrder)
 

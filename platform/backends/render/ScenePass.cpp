@@ -3,6 +3,7 @@
 #include "platform/backends/render/ScenePass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -339,11 +340,13 @@ void ScenePass::DrawBatches(bool shadowPass, Counts& counts) {
 
 ScenePass::Counts ScenePass::Draw(const World& world, const Camera& camera, int width, int height) {
     Counts counts;
+    const auto start = std::chrono::steady_clock::now();
     Gather(world, camera);
     for (int m = 0; m < kMeshCount; ++m) {
         UploadInstances(m);
         counts.instances += static_cast<int>(opaque_[m].size() + blended_[m].size());
     }
+    counts.gatherSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FitShadow(camera);
 
     GLint target = 0;

@@ -29,6 +29,8 @@ public:
     struct Counts {
         int drawCalls = 0;
         int instances = 0;
+        /// CPU seconds spent walking the renderers and filling the instance buffers.
+        double gatherSeconds = 0;
     };
     /// Draws `camera`'s view of the world into the bound framebuffer's `width` x `height`.
     Counts Draw(const World& world, const Camera& camera, int width, int height);

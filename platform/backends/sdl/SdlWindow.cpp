@@ -55,6 +55,10 @@ void SdlWindow::DrawableSize(int& w, int& h) const {
 
 void SdlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 
+void SdlWindow::MakeCurrent() {
+    if (window_ && context_ && SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
 void SdlWindow::Present() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace bs

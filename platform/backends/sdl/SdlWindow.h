@@ -25,6 +25,8 @@ public:
     void DrawableSize(int& w, int& h) const;
     void WindowSize(int& w, int& h) const;
     void Present();
+    /// Several worlds may each have a window (tests, benchmarks): draw into this one's.
+    void MakeCurrent();
 
 private:
     SDL_Window* window_ = nullptr;
