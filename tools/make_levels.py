@@ -51,7 +51,7 @@ LEVELS = {
     2: {
         "name": "Level 2",
         "note": "Two long banks split by a river, joined by a bridge at each side and one in the middle where the health tower rises.",
-        "bases": {"blue": (-12, -19, 0), "purple": (12, -19, 0), "green": (-12, 19, 180), "yellow": (12, 19, 180)},
+        "bases": {"blue": (-12, -19, 15), "purple": (12, -19, -15), "green": (-12, 19, 165), "yellow": (12, 19, -165)},
         "ground": [("South bank", 0, -13, 38, 22), ("North bank", 0, 13, 38, 22),
                    ("West bridge", -17.5, 0, 3, 4), ("Middle bridge", 0, 0, 5, 4), ("East bridge", 17.5, 0, 3, 4)],
         "fall": [("North edge", 0, 25.5, 44, 3), ("South edge", 0, -25.5, 44, 3),
