@@ -66,7 +66,7 @@ const char* StateName(bs::GameState state) {
 }
 
 // Runs without a window at the fixed frame time. A demo plays one round: it taps to start and
-// runs until the round is decided (or ten minutes of game time), then prints the outcome.
+// runs until the round is decided (or five minutes of game time), then prints the outcome.
 int RunHeadless(const bs::CommandLine& cl) {
     bs::CommandLine run = cl;
     if (run.demo && run.input.empty()) run.input = "tap@1";
@@ -82,7 +82,7 @@ int RunHeadless(const bs::CommandLine& cl) {
     }
     if (!world.LoadSceneNow(run.scene)) return 1;
 
-    const double seconds = run.seconds ? *run.seconds : run.demo ? 600.0 : 10.0;
+    const double seconds = run.seconds ? *run.seconds : run.demo ? 300.0 : 10.0;
     const long frames = run.frames ? *run.frames : static_cast<long>(std::ceil(seconds / run.frameTime - 1e-6));
     bs::GameState outcome = bs::GameState::None;
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
