@@ -4,7 +4,7 @@
 namespace bs {
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vec3 size{1};
 
     ColliderShape Shape(Vec3 scale) const override;

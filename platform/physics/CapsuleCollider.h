@@ -5,7 +5,7 @@ namespace bs {
 
 /// A capsule along one of its object's axes; `height` includes both caps.
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2;
     /// 0 = x, 1 = y, 2 = z.

@@ -17,21 +17,26 @@ Vec3 AxisVector(int axis) {
 // The half size of a box that holds the shape, in the object's (scaled) frame.
 Vec3 BoxAround(const ColliderShape& s) {
     switch (s.kind) {
-    case ColliderShape::Kind::Box: return s.halfExtents;
-    case ColliderShape::Kind::Sphere: return Vec3(s.radius);
-    case ColliderShape::Kind::Capsule: {
-        Vec3 h(s.radius);
-        h[s.axis] = std::max(s.height * 0.5f, s.radius);
-        return h;
-    }
-    case ColliderShape::Kind::Mesh: break;
+        case ColliderShape::Kind::Box:
+            return s.halfExtents;
+        case ColliderShape::Kind::Sphere:
+            return Vec3(s.radius);
+        case ColliderShape::Kind::Capsule: {
+            Vec3 h(s.radius);
+            h[s.axis] = std::max(s.height * 0.5f, s.radius);
+            return h;
+        }
+        case ColliderShape::Kind::Mesh:
+            break;
     }
     return Vec3(0.5f) * glm::abs(s.meshScale);
 }
 
 }  // namespace
 
-PhysicsSystem* Collider::system() const { return world().System<PhysicsSystem>(); }
+PhysicsSystem* Collider::system() const {
+    return world().System<PhysicsSystem>();
+}
 
 Bounds Collider::WorldBounds() const {
     const SceneObject& o = gameObject();
@@ -41,26 +46,29 @@ Bounds Collider::WorldBounds() const {
     const Vec3 c = pos + rot * s.center;
     Bounds b{c, c};
     switch (s.kind) {
-    case ColliderShape::Kind::Box: {
-        const glm::mat3 r = glm::mat3_cast(rot);
-        Vec3 ext(0);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) ext[i] += std::abs(r[j][i]) * s.halfExtents[j];
-        b = {c - ext, c + ext};
-        break;
-    }
-    case ColliderShape::Kind::Sphere: b = {c - Vec3(s.radius), c + Vec3(s.radius)}; break;
-    case ColliderShape::Kind::Capsule: {
-        const Vec3 half = rot * AxisVector(s.axis) * std::max(0.0f, s.height * 0.5f - s.radius);
-        b = {glm::min(c - half, c + half) - Vec3(s.radius), glm::max(c - half, c + half) + Vec3(s.radius)};
-        break;
-    }
-    case ColliderShape::Kind::Mesh:
-        if (s.triangles && !s.triangles->empty()) {
-            b.min = b.max = c + rot * ((*s.triangles)[0] * s.meshScale);
-            for (const Vec3& v : *s.triangles) b.Encapsulate(c + rot * (v * s.meshScale));
+        case ColliderShape::Kind::Box: {
+            const glm::mat3 r = glm::mat3_cast(rot);
+            Vec3 ext(0);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) ext[i] += std::abs(r[j][i]) * s.halfExtents[j];
+            b = {c - ext, c + ext};
+            break;
         }
-        break;
+        case ColliderShape::Kind::Sphere:
+            b = {c - Vec3(s.radius), c + Vec3(s.radius)};
+            break;
+        case ColliderShape::Kind::Capsule: {
+            const Vec3 half = rot * AxisVector(s.axis) * std::max(0.0f, s.height * 0.5f - s.radius);
+            b = {glm::min(c - half, c + half) - Vec3(s.radius),
+                 glm::max(c - half, c + half) + Vec3(s.radius)};
+            break;
+        }
+        case ColliderShape::Kind::Mesh:
+            if (s.triangles && !s.triangles->empty()) {
+                b.min = b.max = c + rot * ((*s.triangles)[0] * s.meshScale);
+                for (const Vec3& v : *s.triangles) b.Encapsulate(c + rot * (v * s.meshScale));
+            }
+            break;
     }
     return b;
 }

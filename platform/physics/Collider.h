@@ -35,7 +35,7 @@ struct ColliderShape {
 /// takes no part in collisions and reports "began" contacts instead (see PhysicsSystem).
 /// Switched off (or on an inactive object) it takes part in nothing.
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec3 center{0};
     /// Navigation: this collider's top surfaces are walkable ground.
@@ -61,7 +61,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
+  protected:
     /// Lists the fields every collider shares; each subclass's Describe calls it.
     template <class T>
     static void DescribeCommon(TypeBuilder<T>& t) {
@@ -71,7 +71,7 @@ protected:
         t.template Field<bool>("navObstacle", &Collider::navObstacle);
     }
 
-private:
+  private:
     friend class PhysicsSystem;
     PhysicsSystem* system() const;
     PhysicsCollider* state_ = nullptr;

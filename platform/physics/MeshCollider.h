@@ -7,7 +7,7 @@ namespace bs {
 /// One of the built-in meshes, sized by the object's scale. On a rigid body it acts as the
 /// mesh's convex hull; as static geometry it is the exact triangle surface.
 class MeshCollider : public Collider {
-public:
+  public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
 
     ColliderShape Shape(Vec3 scale) const override;

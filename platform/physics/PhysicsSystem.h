@@ -34,7 +34,7 @@ struct RaycastHit {
 /// objects (and of the objects of their rigid bodies, when those differ): each side receives the
 /// other side's collider.
 class PhysicsSystem : public Subsystem {
-public:
+  public:
     static std::unique_ptr<PhysicsSystem> Make(World& world, const WorldConfig& config);
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
@@ -67,7 +67,7 @@ public:
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -16,7 +16,7 @@ struct PhysicsBody;
 /// The public fields may be changed at any time; the change applies at the next fixed step (the
 /// Set* calls apply at once).
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1;
     bool isKinematic = false;
     bool useGravity = true;
@@ -62,7 +62,7 @@ public:
 
     static void Describe(TypeBuilder<Rigidbody>& t);
 
-private:
+  private:
     friend class PhysicsSystem;
     PhysicsBody* body_ = nullptr;
 };

@@ -27,9 +27,13 @@ constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstr
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
-constexpr RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a | b; }
+constexpr RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) {
+    return a = a | b;
+}
 /// True when every axis of `what` is frozen in `c`.
-constexpr bool HasAll(RigidbodyConstraints c, RigidbodyConstraints what) { return (c & what) == what; }
+constexpr bool HasAll(RigidbodyConstraints c, RigidbodyConstraints what) {
+    return (c & what) == what;
+}
 
 template <>
 struct EnumNames<RigidbodyConstraints> {

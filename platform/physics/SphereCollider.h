@@ -5,7 +5,7 @@ namespace bs {
 
 /// A sphere; under a non-uniform scale the largest axis sets its radius.
 class SphereCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
 
     ColliderShape Shape(Vec3 scale) const override;

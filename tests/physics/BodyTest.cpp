@@ -42,10 +42,18 @@ TEST_F(BodyTest, FallsAndComesToRestOnTheGround) {
         SceneObject& o = fresh->CreateObject("faller");
         o.SetPosition(Vec3(1, 4, -2));
         switch (c.shape) {
-        case Shape::Box: o.Add<BoxCollider>(); break;
-        case Shape::Sphere: o.Add<SphereCollider>(); break;
-        case Shape::Capsule: o.Add<CapsuleCollider>(); break;
-        case Shape::HullBox: o.Add<MeshCollider>().mesh = PrimitiveMesh::Box; break;
+            case Shape::Box:
+                o.Add<BoxCollider>();
+                break;
+            case Shape::Sphere:
+                o.Add<SphereCollider>();
+                break;
+            case Shape::Capsule:
+                o.Add<CapsuleCollider>();
+                break;
+            case Shape::HullBox:
+                o.Add<MeshCollider>().mesh = PrimitiveMesh::Box;
+                break;
         }
         auto& rb = o.Add<Rigidbody>();
         // A capsule left free to turn would topple; upright is what is being checked.

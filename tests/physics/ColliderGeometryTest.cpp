@@ -23,13 +23,29 @@ TEST(ColliderGeometry, WorldBoundsFollowPlacementScaleAndShape) {
         Bounds expected;
     };
     const Case cases[] = {
-        {"box turned a quarter about y", Kind::Box, Vec3(1, 2, 3), Vec3(0, 90, 0), Vec3(2, 1, 4),
+        {"box turned a quarter about y",
+         Kind::Box,
+         Vec3(1, 2, 3),
+         Vec3(0, 90, 0),
+         Vec3(2, 1, 4),
          {Vec3(-1, 1.5f, 2), Vec3(3, 2.5f, 4)}},
-        {"sphere takes the largest scale", Kind::Sphere, Vec3(0), Vec3(0), Vec3(1, 3, 2),
+        {"sphere takes the largest scale",
+         Kind::Sphere,
+         Vec3(0),
+         Vec3(0),
+         Vec3(1, 3, 2),
          {Vec3(-1.5f), Vec3(1.5f)}},
-        {"capsule along x, scaled long", Kind::Capsule, Vec3(0, 1, 0), Vec3(0), Vec3(2, 1, 1),
+        {"capsule along x, scaled long",
+         Kind::Capsule,
+         Vec3(0, 1, 0),
+         Vec3(0),
+         Vec3(2, 1, 1),
          {Vec3(-2, 0.5f, -0.5f), Vec3(2, 1.5f, 0.5f)}},
-        {"plane mesh is flat", Kind::Plane, Vec3(0, -1, 0), Vec3(0), Vec3(10, 1, 6),
+        {"plane mesh is flat",
+         Kind::Plane,
+         Vec3(0, -1, 0),
+         Vec3(0),
+         Vec3(10, 1, 6),
          {Vec3(-5, -1, -3), Vec3(5, -1, 3)}},
     };
     for (const Case& c : cases) {
@@ -41,16 +57,23 @@ TEST(ColliderGeometry, WorldBoundsFollowPlacementScaleAndShape) {
         o.SetLocalScale(c.scale);
         Collider* col = nullptr;
         switch (c.kind) {
-        case Kind::Box: col = &o.Add<BoxCollider>(); break;
-        case Kind::Sphere: col = &o.Add<SphereCollider>(); break;
-        case Kind::Capsule: {
-            auto& cap = o.Add<CapsuleCollider>();
-            cap.direction = 0;
-            cap.height = 2;
-            col = &cap;
-            break;
-        }
-        case Kind::Plane: col = &o.Add<MeshCollider>(); static_cast<MeshCollider*>(col)->mesh = PrimitiveMesh::Plane; break;
+            case Kind::Box:
+                col = &o.Add<BoxCollider>();
+                break;
+            case Kind::Sphere:
+                col = &o.Add<SphereCollider>();
+                break;
+            case Kind::Capsule: {
+                auto& cap = o.Add<CapsuleCollider>();
+                cap.direction = 0;
+                cap.height = 2;
+                col = &cap;
+                break;
+            }
+            case Kind::Plane:
+                col = &o.Add<MeshCollider>();
+                static_cast<MeshCollider*>(col)->mesh = PrimitiveMesh::Plane;
+                break;
         }
         const Bounds b = col->WorldBounds();
         ExpectVec(b.min, c.expected.min, "min");

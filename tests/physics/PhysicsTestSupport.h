@@ -19,13 +19,13 @@ inline constexpr float kStep = 0.02f;
 
 /// Notes every trigger contact its object hears of, by the other collider's object name.
 class TriggerLog : public Component {
-public:
+  public:
     std::vector<std::string> others;
     void OnTrigger(Collider& other) override { others.push_back(other.gameObject().name); }
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     TestWorld w;
 
     PhysicsSystem& physics() { return *w->System<PhysicsSystem>(); }

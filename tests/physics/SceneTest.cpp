@@ -57,14 +57,16 @@ TEST(PhysicsScene, ConstraintsReadAsOneNameOrAListOfNames) {
         {R"(["FreezePositionY", "FreezeRotationX", "FreezeRotationZ"])",
          C::FreezePositionY | C::FreezeRotationX | C::FreezeRotationZ, nullptr},
         {R"([])", C::None, nullptr},
-        {R"(["FreezePositionY", "FreezeSideways"])", C::None, "/constraints/1: unknown value \"FreezeSideways\""},
+        {R"(["FreezePositionY", "FreezeSideways"])", C::None,
+         "/constraints/1: unknown value \"FreezeSideways\""},
         {R"(6)", C::None, "/constraints: expected constraint name or list of names"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         TestWorld w(true);
         w.assets.Write("scenes/s.json", std::string(R"({"objects": [{"name": "b", "components": [
-            {"type": "BoxCollider"}, {"type": "Rigidbody", "constraints": )") + c.value + "}]}]}");
+            {"type": "BoxCollider"}, {"type": "Rigidbody", "constraints": )") +
+                                            c.value + "}]}]}");
         LogCapture log;
         const bool ok = w->LoadSceneNow("s");
         if (c.error) {

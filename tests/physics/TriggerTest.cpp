@@ -133,7 +133,7 @@ TEST_F(TriggerTest, SwitchedOffOrInactiveCollidersReportNothingUntilBackOn) {
 
 // Switches the other side's collider off on the first contact it hears of.
 class SwitchOther : public Component {
-public:
+  public:
     int calls = 0;
     bool destroy = false;
     void OnTrigger(Collider& other) override {

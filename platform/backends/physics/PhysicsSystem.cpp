@@ -26,12 +26,15 @@ void SkipTriggersNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dis
 
 float ShapeVolume(const ColliderShape& s) {
     switch (s.kind) {
-    case ColliderShape::Kind::Box: return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
-    case ColliderShape::Kind::Sphere: return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
-    case ColliderShape::Kind::Capsule:
-        return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius +
-               kPi * s.radius * s.radius * std::max(0.0f, s.height - 2 * s.radius);
-    case ColliderShape::Kind::Mesh: break;
+        case ColliderShape::Kind::Box:
+            return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+        case ColliderShape::Kind::Sphere:
+            return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
+        case ColliderShape::Kind::Capsule:
+            return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius +
+                   kPi * s.radius * s.radius * std::max(0.0f, s.height - 2 * s.radius);
+        case ColliderShape::Kind::Mesh:
+            break;
     }
     Vec3 a = glm::abs(s.meshScale);
     return a.x * a.y * a.z;
@@ -92,7 +95,8 @@ void PhysicsSystem::Impl::MakeWorld() {
     dispatcher->setNearCallback(SkipTriggersNearCallback);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         config.get());
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
@@ -135,38 +139,40 @@ void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
     pc.mesh.reset();
     constexpr float kMin = 0.001f;
     switch (s.kind) {
-    case ColliderShape::Kind::Box:
-        pc.shape = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(kMin))));
-        break;
-    case ColliderShape::Kind::Sphere: pc.shape = std::make_unique<btSphereShape>(std::max(s.radius, kMin)); break;
-    case ColliderShape::Kind::Capsule: {
-        const float r = std::max(s.radius, kMin);
-        const float h = std::max(0.0f, s.height - 2 * r);
-        if (s.axis == 0)
-            pc.shape = std::make_unique<btCapsuleShapeX>(r, h);
-        else if (s.axis == 2)
-            pc.shape = std::make_unique<btCapsuleShapeZ>(r, h);
-        else
-            pc.shape = std::make_unique<btCapsuleShape>(r, h);
-        break;
-    }
-    case ColliderShape::Kind::Mesh: {
-        const std::vector<Vec3>& tris = *s.triangles;
-        if (convex || tris.size() < 3) {
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vec3& v : tris) hull->addPoint(ToBt(v * s.meshScale), false);
-            hull->recalcLocalAabb();
-            hull->setMargin(0.01f);
-            pc.shape = std::move(hull);
-        } else {
-            pc.mesh = std::make_unique<btTriangleMesh>();
-            for (size_t i = 0; i + 2 < tris.size(); i += 3)
-                pc.mesh->addTriangle(ToBt(tris[i] * s.meshScale), ToBt(tris[i + 1] * s.meshScale),
-                                     ToBt(tris[i + 2] * s.meshScale));
-            pc.shape = std::make_unique<btBvhTriangleMeshShape>(pc.mesh.get(), true);
+        case ColliderShape::Kind::Box:
+            pc.shape = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(kMin))));
+            break;
+        case ColliderShape::Kind::Sphere:
+            pc.shape = std::make_unique<btSphereShape>(std::max(s.radius, kMin));
+            break;
+        case ColliderShape::Kind::Capsule: {
+            const float r = std::max(s.radius, kMin);
+            const float h = std::max(0.0f, s.height - 2 * r);
+            if (s.axis == 0)
+                pc.shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (s.axis == 2)
+                pc.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            else
+                pc.shape = std::make_unique<btCapsuleShape>(r, h);
+            break;
         }
-        break;
-    }
+        case ColliderShape::Kind::Mesh: {
+            const std::vector<Vec3>& tris = *s.triangles;
+            if (convex || tris.size() < 3) {
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (const Vec3& v : tris) hull->addPoint(ToBt(v * s.meshScale), false);
+                hull->recalcLocalAabb();
+                hull->setMargin(0.01f);
+                pc.shape = std::move(hull);
+            } else {
+                pc.mesh = std::make_unique<btTriangleMesh>();
+                for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                    pc.mesh->addTriangle(ToBt(tris[i] * s.meshScale), ToBt(tris[i + 1] * s.meshScale),
+                                         ToBt(tris[i + 2] * s.meshScale));
+                pc.shape = std::make_unique<btBvhTriangleMeshShape>(pc.mesh.get(), true);
+            }
+            break;
+        }
     }
 }
 
@@ -184,7 +190,8 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
     pc.lastRotation = o.rotation();
-    pc.object->setWorldTransform(btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
+    pc.object->setWorldTransform(
+        btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
     // A trigger under a body moves with it.
     Rigidbody* carrier = pc.trigger ? BodyFor(*pc.owner) : nullptr;
     pc.carrier = carrier ? carrier->body_ : nullptr;
@@ -285,7 +292,8 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
     if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
-    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    while (b.compound->getNumChildShapes() > 0)
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
 
     const SceneObject& o = b.owner->gameObject();
     const Vec3 bodyPos = o.position();
@@ -302,8 +310,8 @@ void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
         volume += m->volume;
     }
     b.com = b.members.empty() ? Vec3(0)
-            : volume > 0     ? weighted / volume
-                             : plain / static_cast<float>(b.members.size());
+            : volume > 0      ? weighted / volume
+                              : plain / static_cast<float>(b.members.size());
     for (size_t i = 0; i < b.members.size(); ++i) {
         PhysicsCollider* m = b.members[i];
         const SceneObject& mo = m->owner->gameObject();
@@ -312,7 +320,8 @@ void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
         b.compound->addChildShape(btTransform(ToBt(rel), ToBt(p - b.com)), m->shape.get());
         m->childIndex = static_cast<int>(i);
     }
-    b.body->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(emptyShape.get()) : b.compound.get());
+    b.body->setCollisionShape(b.members.empty() ? static_cast<btCollisionShape*>(emptyShape.get())
+                                                : b.compound.get());
     ApplyBodySettings(b, true);
     PlaceBody(b, true);
     int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
@@ -369,7 +378,8 @@ void PhysicsSystem::Impl::FlushPending() {
 void PhysicsSystem::Impl::SyncBeforeStep() {
     // Code often adds a collider and then makes it a trigger.
     for (size_t i = 0; i < colliders.size(); ++i)
-        if (colliders[i]->owner->isTrigger != colliders[i]->trigger) self->RefreshCollider(*colliders[i]->owner);
+        if (colliders[i]->owner->isTrigger != colliders[i]->trigger)
+            self->RefreshCollider(*colliders[i]->owner);
     if (self->gravity != appliedGravity) {
         appliedGravity = self->gravity;
         dynamics->setGravity(ToBt(appliedGravity));
@@ -489,7 +499,8 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         }
     }
     std::sort(current.begin(), current.end());
-    current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+    current.erase(std::unique(current.begin(), current.end(),
+                              [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                   current.end());
     began.clear();
     size_t j = 0;
@@ -646,8 +657,12 @@ void PhysicsSystem::OverlapSphere(Vec3 centre, float radius, std::vector<Collide
     impl_->dynamics->contactTest(&probe, cb);
 }
 
-int PhysicsSystem::worldGeneration() const { return impl_->generation; }
-int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsSystem::worldGeneration() const {
+    return impl_->generation;
+}
+int PhysicsSystem::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
 int PhysicsSystem::collisionObjectCount() const {
     impl_->FlushPending();
     return impl_->dynamics->getNumCollisionObjects();
@@ -673,7 +688,8 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
     PhysicsCollider* pc = c.state_;
     c.state_ = nullptr;
     std::erase(impl_->pending, pc);
-    std::erase_if(impl_->colliders, [pc](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == pc; });
+    std::erase_if(impl_->colliders,
+                  [pc](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == pc; });
 }
 
 void PhysicsSystem::RefreshCollider(Collider& c) {

@@ -7,7 +7,9 @@
 
 namespace bs {
 
-Vec3 Rigidbody::velocity() const { return body_ ? FromBt(body_->body->getLinearVelocity()) : Vec3(0); }
+Vec3 Rigidbody::velocity() const {
+    return body_ ? FromBt(body_->body->getLinearVelocity()) : Vec3(0);
+}
 
 void Rigidbody::SetVelocity(Vec3 v) {
     if (!body_ || body_->kinematic) return;
@@ -15,7 +17,9 @@ void Rigidbody::SetVelocity(Vec3 v) {
     body_->body->activate(true);
 }
 
-Vec3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->body->getAngularVelocity()) : Vec3(0); }
+Vec3 Rigidbody::angularVelocity() const {
+    return body_ ? FromBt(body_->body->getAngularVelocity()) : Vec3(0);
+}
 
 void Rigidbody::SetAngularVelocity(Vec3 w) {
     if (!body_ || body_->kinematic) return;
@@ -48,10 +52,18 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     btRigidBody& b = *body_->body;
     const btVector3 f = ToBt(force);
     switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(f); break;
-    case ForceMode::Acceleration: b.applyCentralForce(f / b.getInvMass()); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
+        case ForceMode::Force:
+            b.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(f / b.getInvMass());
+            break;
+        case ForceMode::Impulse:
+            b.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+            break;
     }
     b.activate(true);
 }
@@ -61,18 +73,25 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     btRigidBody& b = *body_->body;
     const btVector3 t = ToBt(torque);
     switch (mode) {
-    case ForceMode::Force: b.applyTorque(t); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
-    case ForceMode::Acceleration:
-        // Torque that gives this angular acceleration: I * a (in world axes).
-        b.applyTorque(b.getInvInertiaTensorWorld().inverse() * t);
-        break;
-    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+        case ForceMode::Force:
+            b.applyTorque(t);
+            break;
+        case ForceMode::Impulse:
+            b.applyTorqueImpulse(t);
+            break;
+        case ForceMode::Acceleration:
+            // Torque that gives this angular acceleration: I * a (in world axes).
+            b.applyTorque(b.getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::VelocityChange:
+            b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+            break;
     }
     b.activate(true);
 }
 
-void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     if (!body_ || body_->kinematic || radius <= 0) return;
     const Vec3 at = worldCenterOfMass();
     const float distance = glm::length(at - centre);
@@ -107,7 +126,9 @@ Vec3 Rigidbody::worldCenterOfMass() const {
     return FromBt(body_->body->getWorldTransform().getOrigin());
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && !body_->kinematic && !body_->body->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return body_ && !body_->kinematic && !body_->body->isActive();
+}
 
 void Rigidbody::WakeUp() {
     if (body_) body_->body->activate(true);
