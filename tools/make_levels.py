@@ -194,8 +194,8 @@ def build(n):
     for cid, name, team in (("winCam", "Win camera", "blue"), ("loseCam", "Lose camera", "green")):
         base = L["bases"][team]
         wx, wz = local_to_world(base, (0, 3.3))
-        cx, cz = local_to_world(base, (-3.5, 9.5))
-        pos = (cx, 4.5, cz)
+        cx, cz = local_to_world(base, (0, 10.5))
+        pos = (cx, 8, cz)
         cams.append({"name": name, "id": cid, "position": r2(pos), "rotation": look_rotation(pos, (wx, 1.2, wz)),
                      "components": [{"type": "Camera", "enabled": False, "depth": 5, "fieldOfView": 50},
                                     {"type": "FollowTarget", "target": team + "/worker"}]})
