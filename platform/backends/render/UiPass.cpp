@@ -242,7 +242,8 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBackground);
         ImGui::PushFont(fonts.FontFor(size));
-        ImGui::SetKeyboardFocusHere();
+        if (focusPending_) ImGui::SetKeyboardFocusHere();
+        focusPending_ = false;
         ImGui::SetNextItemWidth(r.w - 2 * ImGui::GetStyle().WindowPadding.x);
         char buffer[256];
         std::strncpy(buffer, editBuffer_.c_str(), sizeof buffer - 1);
@@ -261,6 +262,7 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
 void UiPass::BeginEdit(InputField* field) {
     editing = field;
     editBuffer_ = field ? field->text : std::string();
+    focusPending_ = field != nullptr;
 }
 
 void UiPass::Draw(World& world, const Camera* camera, Vec2 screen, const ImGuiGles& fonts, const StickVisual& stick) {

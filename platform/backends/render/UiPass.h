@@ -67,6 +67,7 @@ private:
     size_t seenObjectCount_ = ~size_t{0};
     uint64_t seenLastSerial_ = 0;
     std::string editBuffer_;
+    bool focusPending_ = false;
 };
 
 /// Text placed in a rectangle with one of the nine alignments (TextAlign as an int), with a soft
