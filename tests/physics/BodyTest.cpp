@@ -155,6 +155,8 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         {"beyond the radius", Vec3(6, 0, 0), 0, false},
         {"just inside, diagonal", Vec3(3, 0, 3.9f), 0, true},
         {"level with the centre, lifted", Vec3(2, 0, 0), 1.5f, true},
+        {"at the centre, lifted straight up", Vec3(0), 2.0f, true},
+        {"at the centre: no away, no push", Vec3(0), 0, false},
     };
     const Vec3 centre(5, 3, 5);
     const float force = 20, radius = 5;
@@ -180,7 +182,7 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
             EXPECT_GT(v.y, 0.5f) << "the lowered centre lifts the body";
         }
         fresh.Frames(5, kStep);
-        EXPECT_GT(glm::dot(o.position() - (centre + c.offset), c.offset), 0.0f) << "moves away";
+        EXPECT_GT(glm::dot(o.position() - (centre + c.offset), away), 0.01f) << "moves away";
     }
 }
 

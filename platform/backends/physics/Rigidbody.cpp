@@ -99,8 +99,9 @@ void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float 
     // Pushing from a point below the centre tips the push upwards.
     Vec3 dir = at - (centre - Vec3(0, upwardsModifier, 0));
     const float len = glm::length(dir);
-    dir = len > 1e-6f ? dir / len : Vec3(0, 1, 0);
-    AddForce(dir * (force * (1.0f - distance / radius)), mode);
+    // A body sitting exactly on the (lowered) centre has no "away": it gets no push.
+    if (len <= 1e-6f) return;
+    AddForce(dir / len * (force * (1.0f - distance / radius)), mode);
 }
 
 void Rigidbody::MovePosition(Vec3 p) {
