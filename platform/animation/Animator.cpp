@@ -32,7 +32,6 @@ bool Animator::EnsureLoaded() const {
         log::Error("Animator on \"" + gameObject().name + "\": no usable controller \"" + controller + "\"");
         return false;
     }
-    loadedName_ = controller;
     values_.clear();
     for (auto& p : data_->parameters) values_.push_back(p.defaultValue ? 1 : 0);
     layers_.assign(data_->layers.size(), LayerState{});
@@ -43,7 +42,6 @@ bool Animator::EnsureLoaded() const {
 void Animator::Reset() {
     data_.reset();
     loadTried_ = false;
-    loadedName_.clear();
     values_.clear();
     layers_.clear();
     bindings_.clear();

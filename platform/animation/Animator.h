@@ -75,7 +75,6 @@ private:
     void ApplyTracks(const AnimState& s, int layer, int state, float t);
 
     mutable std::shared_ptr<const AnimatorController> data_;
-    mutable std::string loadedName_;
     mutable bool loadTried_ = false;
     mutable std::vector<uint8_t> values_;
     mutable std::vector<LayerState> layers_;
