@@ -148,6 +148,7 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         Vec3 offset;  // body from the centre
         float upwards;
         bool pushed;
+        float radius = 5;  // 0: full force at any distance
     };
     const Case cases[] = {
         {"near, along +x", Vec3(1, 0, 0), 0, true},
@@ -157,9 +158,10 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         {"level with the centre, lifted", Vec3(2, 0, 0), 1.5f, true},
         {"at the centre, lifted straight up", Vec3(0), 2.0f, true},
         {"at the centre: no away, no push", Vec3(0), 0, false},
+        {"no radius: full force far away", Vec3(0, 0, 30), 0, true, 0},
     };
     const Vec3 centre(5, 3, 5);
-    const float force = 20, radius = 5;
+    const float force = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestWorld fresh;
@@ -168,14 +170,15 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         o.Add<SphereCollider>();
         auto& rb = o.Add<Rigidbody>();
         rb.useGravity = false;
-        rb.AddExplosionForce(force, centre, radius, c.upwards, ForceMode::Impulse);
+        rb.AddExplosionForce(force, centre, c.radius, c.upwards, ForceMode::Impulse);
         const Vec3 v = rb.velocity();
         if (!c.pushed) {
             EXPECT_EQ(v, Vec3(0));
             continue;
         }
         const float distance = glm::length(c.offset);
-        EXPECT_NEAR(glm::length(v), force * (1 - distance / radius) / rb.mass, 1e-3f) << "linear fall-off";
+        const float falloff = c.radius > 0 ? 1 - distance / c.radius : 1;
+        EXPECT_NEAR(glm::length(v), force * falloff / rb.mass, 1e-3f) << "linear fall-off";
         const Vec3 away = glm::normalize(c.offset + Vec3(0, c.upwards, 0));
         EXPECT_GT(glm::dot(glm::normalize(v), away), 0.999f);
         if (c.upwards > 0) {

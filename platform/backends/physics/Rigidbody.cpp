@@ -92,16 +92,17 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
 
 void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier,
                                   ForceMode mode) {
-    if (!body_ || body_->kinematic || radius <= 0) return;
+    if (!body_ || body_->kinematic) return;
     const Vec3 at = worldCenterOfMass();
     const float distance = glm::length(at - centre);
-    if (distance >= radius) return;
+    if (radius > 0 && distance >= radius) return;
     // Pushing from a point below the centre tips the push upwards.
-    Vec3 dir = at - (centre - Vec3(0, upwardsModifier, 0));
+    const Vec3 dir = at - (centre - Vec3(0, upwardsModifier, 0));
     const float len = glm::length(dir);
     // A body sitting exactly on the (lowered) centre has no "away": it gets no push.
     if (len <= 1e-6f) return;
-    AddForce(dir / len * (force * (1.0f - distance / radius)), mode);
+    const float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
+    AddForce(dir / len * (force * falloff), mode);
 }
 
 void Rigidbody::MovePosition(Vec3 p) {
