@@ -15,6 +15,13 @@ class UiRect;
 /// Plays an animation controller on its object: parameters drive the state machine of each
 /// layer, states play their clip tracks and raise their events as entry-point calls on the
 /// components of this object. Evaluated by the AnimationSystem after timed sequences.
+///
+/// Each frame, for each layer: at most one transition is taken (any-state ones first, then the
+/// current state's, in file order; the triggers in its conditions are spent); then the clip
+/// time advances by dt * speed * the state's speed and every event whose time was passed fires
+/// once (a looping clip fires its events again on each pass; events at 0 fire on entering);
+/// then the state's tracks are applied. Exit times are read before the advance, so a transition
+/// at the clip's end is taken on the frame after the end was reached.
 class Animator : public Component {
 public:
     /// Controller name: assets/animators/<controller>.json.
