@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kit/BladeTrail.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/FillImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
@@ -127,7 +129,7 @@ TEST_F(OffscreenRender, ScreenRightIsTheCameraRightAndTheSunLightsTops) {
     EXPECT_GT(right.r, 200);
 }
 
-TEST_F(OffscreenRender, UiAndOverlayLabelsDrawOverTheScene) {
+TEST_F(OffscreenRender, WidgetsDrawOverTheScene) {
     Box(Vec3(0, 0, 3), Color{1, 0, 0, 1});
     // A white panel over the left half of the screen, and a big white label on the right.
     SceneObject& panel = world->CreateObject("panel");
@@ -154,6 +156,68 @@ TEST_F(OffscreenRender, UiAndOverlayLabelsDrawOverTheScene) {
             yellow += p.r > 220 && p.g > 220 && p.b < 60;
         }
     EXPECT_GT(yellow, 150) << "the label's strokes";
+}
+
+TEST_F(OffscreenRender, FillImagesCoverTheirShareOfTheRectangle) {
+    struct Case {
+        FillMethod method;
+        float fill;
+        Vec2 filledPoint, emptyPoint;  // fractions of the screen, top-left origin
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0.5f, Vec2(0.25f, 0.5f), Vec2(0.75f, 0.5f)},
+        {FillMethod::Vertical, 0.5f, Vec2(0.5f, 0.75f), Vec2(0.5f, 0.25f)},
+        // clockwise from the top: a quarter covers the upper right
+        {FillMethod::Radial360, 0.25f, Vec2(0.6f, 0.4f), Vec2(0.4f, 0.4f)},
+        {FillMethod::Horizontal, 0.0f, Vec2(-1), Vec2(0.1f, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SceneObject& o = world->CreateObject("fill");
+        auto& rect = o.Add<UiRect>();
+        rect.anchorMin = Vec2(0);
+        rect.anchorMax = Vec2(1);
+        rect.sizeDelta = Vec2(0);
+        auto& img = o.Add<FillImage>();
+        img.fillMethod = c.method;
+        img.fillAmount = c.fill;
+        img.color = Color{1, 1, 1, 1};
+        Draw();
+        auto at = [&](Vec2 f) { return At(static_cast<int>(f.x * kW), static_cast<int>(f.y * kH)); };
+        if (c.filledPoint.x >= 0) {
+            EXPECT_TRUE(Near(at(c.filledPoint), Color{1, 1, 1, 1})) << EnumName(c.method);
+        }
+        EXPECT_TRUE(Near(at(c.emptyPoint), camera->background)) << EnumName(c.method) << " " << c.fill;
+        world->Destroy(o);
+        world->Frame(test::kFrame);
+    }
+}
+
+TEST_F(OffscreenRender, BladeTrailsDrawARibbonBehindTheirTip) {
+    SceneObject& tip = world->CreateObject("tip");
+    tip.SetPosition(Vec3(-2, 0, 6));
+    auto& trail = world->CreateObject("trail").Add<BladeTrail>();
+    trail.tip = tip.ref();
+    trail.lifetime = 1;
+    trail.width = 0.5f;
+    trail.color = Color{1, 0, 1, 1};
+    trail.Init();
+    trail.Activate();
+    // Sweeps left to right across the middle of the view.
+    for (int i = 0; i < 8; ++i) {
+        tip.SetPosition(Vec3(-2 + 0.5f * i, 0, 6));
+        world->Frame(test::kFrame);
+    }
+    Draw();
+    int magenta = 0;
+    for (int x = 0; x < kW; ++x) {
+        Pixel p = At(x, kH / 2);
+        magenta += p.r > 150 && p.b > 150 && p.g < 80;
+    }
+    EXPECT_GT(magenta, kW / 4) << "the ribbon spans the sweep";
+    trail.Deactivate();
+    for (int i = 0; i < 70; ++i) world->Frame(test::kFrame);
+    Draw();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), camera->background)) << "aged out";
 }
 
 // Writes an overlay label each frame, as game code does in its overlay step.
