@@ -29,7 +29,11 @@ namespace {
 const std::filesystem::path kAssets = std::filesystem::path(BS_SOURCE_DIR) / "assets";
 
 TEST(ShippedAssets, EveryFileValidatesClean) {
-    World scratch(WorldConfig{.assetsDir = kAssets});
+    test::TempDir data;
+    WorldConfig config;
+    config.assetsDir = kAssets;
+    config.dataDir = data.path();
+    World scratch(config);
     std::vector<std::string> problems;
     auto files = scratch.assets.AllFiles();
     ASSERT_FALSE(files.empty());
@@ -197,8 +201,11 @@ TEST_P(ArenaLevel, TagsAreWhereTheSearchesLookForThem) {
     for (const char* tag : {"zemin", "engel", "melee", "ranged"}) {
         auto found = world->FindAllWithTag(tag);
         EXPECT_FALSE(found.empty()) << tag;
-        for (auto* o : found)
-            if (std::string(tag) != "engel") EXPECT_TRUE(TriggerOf(*o)) << tag << " " << o->name;
+        for (auto* o : found) {
+            if (std::string(tag) != "engel") {
+                EXPECT_TRUE(TriggerOf(*o)) << tag << " " << o->name;
+            }
+        }
     }
     for (auto* w : workers) {
         EXPECT_TRUE(w->spawnPointMelee->CompareTag("melee"));
@@ -232,9 +239,11 @@ TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
                 << zone->name << " over " << g->name;
     // The player's worker starts clear of every trigger: it would fall, trip or start filling.
     Vec3 start = m->blueAIManager->gameObject().position() + Vec3(0, 1, 0);
-    for (auto* o : world->objects())
-        if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && !o->IsDescendantOf(m->blueAIManager->gameObject()))
+    for (auto* o : world->objects()) {
+        if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && !o->IsDescendantOf(m->blueAIManager->gameObject())) {
             EXPECT_FALSE(t->WorldBounds().Contains(start)) << o->name;
+        }
+    }
 }
 
 TEST_P(ArenaLevel, TeamsDifferByShapeNotOnlyColour) {
