@@ -90,11 +90,8 @@ int RunScreenshot(const CommandLine& cl) {
     }
     const bool written = renderer.WriteCapturedPng(cl.screenshot);
     world.Quit();
-    if (!written) {
-        std::fprintf(stderr, "bricksiege: cannot write the screenshot to %s\n", cl.screenshot.c_str());
-        return 1;
-    }
-    return 0;
+    // A failed write has logged its one line.
+    return written ? 0 : 1;
 }
 
 }  // namespace bs

@@ -31,7 +31,6 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
     std::string error;
     if (!impl->window.Open("Brick Siege", config.width, config.height, error)) {
         LastErrorText() = error;
-        log::Error("renderer: " + error);
         return nullptr;
     }
     IMGUI_CHECKVERSION();
@@ -43,7 +42,6 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
     ImGui::StyleColorsDark();
     if (!impl->imguiGles.Init(error) || !impl->scene.Init(error)) {
         LastErrorText() = error;
-        log::Error("renderer: " + error);
         ImGui::DestroyContext(impl->imgui);
         return nullptr;
     }
