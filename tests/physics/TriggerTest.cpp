@@ -43,11 +43,13 @@ Scene Build(World& w, const Layout& l) {
     return s;
 }
 
-// Moves the mover in steps of 0.25 along x from `from` to `to`, one physics step each.
+// Moves the mover in steps of 0.25 along x from `from` to `to`, one physics step each (until
+// it is destroyed).
 void Sweep(TestWorld& w, SceneObject& mover, float from, float to) {
     const float dir = to > from ? 0.25f : -0.25f;
-    for (float x = from; dir > 0 ? x <= to : x >= to; x += dir) {
-        mover.SetPosition(Vec3(x, 0, 0));
+    Ref<SceneObject> ref(mover);
+    for (float x = from; ref && (dir > 0 ? x <= to : x >= to); x += dir) {
+        ref->SetPosition(Vec3(x, 0, 0));
         w.Frames(1, kStep);
     }
 }
