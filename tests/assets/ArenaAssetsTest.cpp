@@ -21,6 +21,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/WorldPanel.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -156,6 +158,8 @@ TEST_P(ArenaLevel, EveryWorkerHasWhatItsStepsTakeForGranted) {
         EXPECT_EQ(stacks.size(), w->collectedBricksBehind.size());
         // The brick icons: one per child of the icon parent, each with a fade group and a text.
         ASSERT_TRUE(w->bircksParent && w->canvas);
+        // The icons lay out inside the panel's own rectangle; without one they land mid-screen.
+        EXPECT_TRUE(w->canvas->Get<WorldPanel>() && w->canvas->Get<UiRect>());
         ASSERT_EQ(static_cast<int>(w->bricks.size()), w->bircksParent->childCount());
         for (int i = 0; i < w->bircksParent->childCount(); ++i) {
             SceneObject* icon = w->bircksParent->child(i);
