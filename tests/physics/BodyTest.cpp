@@ -291,6 +291,58 @@ TEST_F(BodyTest, BodyAddedAfterItsColliderTakesItOver) {
     EXPECT_NEAR(o.position().y, 0.5f, 0.03f);
 }
 
+TEST_F(BodyTest, ASleepingBodyFallsWhenItsSupportGoes) {
+    enum class Take { SwitchColliderOff, DeactivateObject, MoveItAway, RemoveSupportingBody };
+    struct Case {
+        const char* name;
+        Take take;
+    };
+    const Case cases[] = {
+        {"collider switched off", Take::SwitchColliderOff},
+        {"object deactivated", Take::DeactivateObject},
+        {"moved away by code", Take::MoveItAway},
+        {"collider of the body it stands on switched off", Take::RemoveSupportingBody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        // The worker stands on a floor piece (or on a brick on the ground), the ground lies
+        // far below.
+        const bool onBrick = c.take == Take::RemoveSupportingBody;
+        SceneObject& floor = fresh->CreateObject("floor");
+        floor.SetLocalScale(onBrick ? Vec3(1) : Vec3(4, 1, 4));
+        floor.Add<BoxCollider>();
+        if (onBrick) floor.Add<Rigidbody>();
+        SceneObject& below = fresh->CreateObject("below");
+        below.SetPosition(Vec3(0, onBrick ? -1 : -10, 0));
+        below.SetLocalScale(Vec3(40, 1, 40));
+        below.Add<BoxCollider>();
+        SceneObject& worker = fresh->CreateObject("worker");
+        worker.SetPosition(Vec3(0, 1, 0));
+        worker.Add<BoxCollider>();
+        auto& rb = worker.Add<Rigidbody>();
+        fresh.Frames(200, kStep);
+        ASSERT_TRUE(rb.IsSleeping()) << "at rest long enough to sleep";
+        const float restY = worker.position().y;
+        switch (c.take) {
+            case Take::SwitchColliderOff:
+                floor.Get<Collider>()->SetEnabled(false);
+                break;
+            case Take::DeactivateObject:
+                floor.SetActive(false);
+                break;
+            case Take::MoveItAway:
+                floor.SetPosition(Vec3(10, 0, 0));
+                break;
+            case Take::RemoveSupportingBody:
+                floor.Get<Collider>()->SetEnabled(false);
+                break;
+        }
+        fresh.Frames(20, kStep);
+        EXPECT_LT(worker.position().y, restY - 0.3f) << "falls";
+    }
+}
+
 TEST_F(BodyTest, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
     Ground();
     SceneObject& wall = Box("wall", Vec3(5, 1, 0), Vec3(1, 2, 4));

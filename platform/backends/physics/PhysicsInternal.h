@@ -137,6 +137,9 @@ struct PhysicsSystem::Impl {
     void Attach(Collider& c);
     void Detach(Collider& c);
 
+    /// Wakes the dynamic bodies near `object` (it is about to vanish, move or change shape):
+    /// a sleeping body would otherwise stay floating where its support was.
+    void WakeAround(const btCollisionObject& object);
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

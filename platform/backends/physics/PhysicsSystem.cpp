@@ -119,6 +119,23 @@ void PhysicsSystem::Impl::DropWorld() {
     config.reset();
 }
 
+void PhysicsSystem::Impl::WakeAround(const btCollisionObject& object) {
+    if (!dynamics || !object.getBroadphaseHandle()) return;
+    struct Wake : btBroadphaseAabbCallback {
+        const btCollisionObject* self = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o != self && !o->isStaticOrKinematicObject()) o->activate(true);
+            return true;
+        }
+    } wake;
+    wake.self = &object;
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 margin(0.1f, 0.1f, 0.1f);
+    broadphase->aabbTest(lo - margin, hi + margin, wake);
+}
+
 // --- lookups ---------------------------------------------------------------------------------
 
 Rigidbody* PhysicsSystem::Impl::BodyFor(const Collider& c) const {
@@ -205,7 +222,10 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
 }
 
 void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
-    if (pc.object && dynamics) dynamics->removeCollisionObject(pc.object.get());
+    if (pc.object && dynamics) {
+        if (!pc.trigger) WakeAround(*pc.object);
+        dynamics->removeCollisionObject(pc.object.get());
+    }
     pc.object.reset();
     if (pc.listIndex >= 0) {
         PhysicsCollider* last = loose.back();
@@ -290,7 +310,10 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
 }
 
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
-    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        WakeAround(*b.body);
+        dynamics->removeRigidBody(b.body.get());
+    }
     b.inWorld = false;
     while (b.compound->getNumChildShapes() > 0)
         b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
@@ -417,10 +440,12 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
         const Vec3 p = o.position();
         const Quat r = o.rotation();
         if (p != pc.lastPosition || r != pc.lastRotation) {
+            WakeAround(*pc.object);  // whatever rested on it at its old place
             pc.lastPosition = p;
             pc.lastRotation = r;
             pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
             dynamics->updateSingleAabb(pc.object.get());
+            WakeAround(*pc.object);  // and whatever it now runs into
             pc.mobile = true;
         }
     }
@@ -757,7 +782,10 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     Impl& m = *impl_;
     PhysicsBody* b = rb.body_;
     rb.body_ = nullptr;
-    if (b->inWorld && m.dynamics) m.dynamics->removeRigidBody(b->body.get());
+    if (b->inWorld && m.dynamics) {
+        m.WakeAround(*b->body);
+        m.dynamics->removeRigidBody(b->body.get());
+    }
     b->inWorld = false;
     std::vector<PhysicsCollider*> former = std::move(b->members);
     for (PhysicsCollider* pc : former) {
