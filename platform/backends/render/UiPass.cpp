@@ -226,9 +226,15 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
         const Rect r = rect->ScreenRect(screen);
         const float size = std::clamp(r.h * 0.55f, 14.0f, 64.0f);
         if (field != active) {
+            // A field drawn by its own image and label needs nothing more; a bare one gets a box
+            // and its text.
+            const SceneObject& o = field->gameObject();
             ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-            dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(255, 255, 255, 235), r.h * 0.2f);
-            dl.AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(60, 60, 70, 255), r.h * 0.2f, 0, 2);
+            if (!o.Get<Graphic>()) {
+                dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(255, 255, 255, 235), r.h * 0.2f);
+                dl.AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(60, 60, 70, 255), r.h * 0.2f, 0, 2);
+            }
+            if (o.GetInChildren<TextLabel>()) continue;
             const std::string& text = field->text;
             DrawAlignedText(dl, fonts.FontFor(size), size, text.data(), text.data() + text.size(),
                             ImVec2(r.x + r.h * 0.3f, r.y), ImVec2(r.x + r.w, r.y + r.h), 3, IM_COL32(20, 20, 30, 255));
