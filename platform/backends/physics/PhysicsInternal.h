@@ -75,6 +75,7 @@ struct PhysicsCollider {
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
     int listIndex = -1;  // in Impl::loose
+    int allIndex = -1;   // in Impl::colliders
 };
 
 struct PhysicsBody {
@@ -83,6 +84,8 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;
     std::vector<PhysicsCollider*> members;
     PhysicsOwner userData;
+    // Triggers on their own that this body carries (see PhysicsCollider::carrier).
+    int carried = 0;
     // Centre of mass in the object's frame.
     Vec3 com{0};
     bool inWorld = false;
@@ -95,7 +98,7 @@ struct PhysicsBody {
     // The object's placement after the last write-back; a difference means code moved it.
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
-    int listIndex = -1;
+    int listIndex = -1;  // in Impl::bodies
 };
 
 struct PhysicsSystem::Impl {
@@ -140,6 +143,21 @@ struct PhysicsSystem::Impl {
     /// Wakes the dynamic bodies near `object` (it is about to vanish, move or change shape):
     /// a sleeping body would otherwise stay floating where its support was.
     void WakeAround(const btCollisionObject& object);
+    /// Removes entry `index` of a list of owned entries carrying their own index (swap with last).
+    template <class T>
+    static void SwapRemove(std::vector<std::unique_ptr<T>>& list, int T::*indexField, int index) {
+        const auto i = static_cast<size_t>(index);
+        if (i + 1 != list.size()) {
+            list[i] = std::move(list.back());
+            (*list[i]).*indexField = index;
+        }
+        list.pop_back();
+    }
+    static void SetCarrier(PhysicsCollider& pc, PhysicsBody* body) {
+        if (pc.carrier) --pc.carrier->carried;
+        pc.carrier = body;
+        if (body) ++body->carried;
+    }
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

@@ -211,7 +211,7 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
         btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
     // A trigger under a body moves with it.
     Rigidbody* carrier = pc.trigger ? BodyFor(*pc.owner) : nullptr;
-    pc.carrier = carrier ? carrier->body_ : nullptr;
+    SetCarrier(pc, carrier ? carrier->body_ : nullptr);
     pc.mobile = pc.carrier != nullptr;
     if (pc.trigger)
         dynamics->addCollisionObject(pc.object.get(), kGroupTrigger, kGroupAll);
@@ -226,6 +226,7 @@ void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
         if (!pc.trigger) WakeAround(*pc.object);
         dynamics->removeCollisionObject(pc.object.get());
     }
+    SetCarrier(pc, nullptr);
     pc.object.reset();
     if (pc.listIndex >= 0) {
         PhysicsCollider* last = loose.back();
@@ -703,6 +704,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     pc->id = impl_->nextId++;
     pc->trigger = c.isTrigger;
     c.state_ = pc.get();
+    pc->allIndex = static_cast<int>(impl_->colliders.size());
     impl_->pending.push_back(pc.get());
     impl_->colliders.push_back(std::move(pc));
 }
@@ -713,8 +715,7 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
     PhysicsCollider* pc = c.state_;
     c.state_ = nullptr;
     std::erase(impl_->pending, pc);
-    std::erase_if(impl_->colliders,
-                  [pc](const std::unique_ptr<PhysicsCollider>& p) { return p.get() == pc; });
+    Impl::SwapRemove(impl_->colliders, &PhysicsCollider::allIndex, pc->allIndex);
 }
 
 void PhysicsSystem::RefreshCollider(Collider& c) {
@@ -763,7 +764,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
         if (!c.state_ || !c.state_->attached) return;
         if (c.state_->trigger) {
             c.state_->mobile = true;
-            if (m.BodyFor(c) == &rb) c.state_->carrier = &body;
+            if (m.BodyFor(c) == &rb) Impl::SetCarrier(*c.state_, &body);
             return;
         }
         if (m.BodyFor(c) != &rb || c.state_->body == &body) return;
@@ -793,12 +794,12 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
         pc->childIndex = -1;
     }
     // Triggers it carried go with the next body up, if any (they stay mobile: they did move).
-    for (PhysicsCollider* pc : m.loose)
-        if (pc->carrier == b) {
+    for (size_t i = 0; b->carried > 0 && i < m.loose.size(); ++i)
+        if (PhysicsCollider* pc = m.loose[i]; pc->carrier == b) {
             Rigidbody* up = m.BodyFor(*pc->owner);
-            pc->carrier = up ? up->body_ : nullptr;
+            Impl::SetCarrier(*pc, up ? up->body_ : nullptr);
         }
-    std::erase_if(m.bodies, [b](const std::unique_ptr<PhysicsBody>& p) { return p.get() == b; });
+    Impl::SwapRemove(m.bodies, &PhysicsBody::listIndex, b->listIndex);
     // Its colliders fall back to a body further up, or to static geometry.
     for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
 }
