@@ -45,6 +45,39 @@ TEST(PhysicsScene, EverySceneLoadStartsAFreshWorld) {
     EXPECT_NEAR(w->FindByName("crate")->position().y, 0.5f, 0.03f);
 }
 
+TEST(PhysicsScene, TheSameSceneRunsTheSameTwice) {
+    // A tumbling pile: bricks dropped crosswise onto each other, with a trigger pad counting.
+    auto run = [](std::vector<Vec3>& poses, std::vector<std::string>& contacts) {
+        TestWorld w;
+        SceneObject& ground = w->CreateObject("ground");
+        ground.SetPosition(Vec3(0, -0.5f, 0));
+        ground.Add<BoxCollider>().size = Vec3(20, 1, 20);
+        SceneObject& pad = w->CreateObject("pad");
+        pad.Add<BoxCollider>().size = Vec3(3, 0.5f, 3);
+        pad.Get<BoxCollider>()->isTrigger = true;
+        auto& log = pad.Add<TriggerLog>();
+        std::vector<SceneObject*> bricks;
+        for (int i = 0; i < 12; ++i) {
+            SceneObject& b = w->CreateObject("brick" + std::to_string(i));
+            b.SetPosition(Vec3(0.3f * (i % 3), 1 + 0.6f * i, 0.2f * (i % 2)));
+            b.SetRotation(QuatFromEuler(Vec3(0, 37.0f * i, 11.0f * i)));
+            b.Add<BoxCollider>().size = Vec3(1, 0.4f, 0.5f);
+            b.Add<Rigidbody>();
+            bricks.push_back(&b);
+        }
+        w.Frames(150, kStep);
+        for (SceneObject* b : bricks) poses.push_back(b->position());
+        contacts = log.others;
+    };
+    std::vector<Vec3> first, second;
+    std::vector<std::string> firstContacts, secondContacts;
+    run(first, firstContacts);
+    run(second, secondContacts);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstContacts, secondContacts);
+    EXPECT_FALSE(firstContacts.empty());
+}
+
 TEST(PhysicsScene, ConstraintsReadAsOneNameOrAListOfNames) {
     using C = RigidbodyConstraints;
     struct Case {
