@@ -18,6 +18,7 @@
 #include "match/Tower.h"
 #include "platform/engine/Log.h"
 #include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
@@ -241,11 +242,14 @@ TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
         for (auto* g : ground)
             EXPECT_LT(OverlapArea(TriggerOf(*zone)->WorldBounds(), g->Get<Collider>()->WorldBounds()), 0.01f)
                 << zone->name << " over " << g->name;
-    // The player's worker starts clear of every trigger: it would fall, trip or start filling.
-    Vec3 start = m->blueAIManager->gameObject().position() + Vec3(0, 1, 0);
-    for (auto* o : world->objects()) {
-        if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && !o->IsDescendantOf(m->blueAIManager->gameObject())) {
-            EXPECT_FALSE(t->WorldBounds().Contains(start)) << o->name;
+    // Workers start clear of every trigger: the player's would fall, trip or start filling, a
+    // computer worker would pour an empty load at once.
+    for (auto* w : workers) {
+        Bounds body = w->gameObject().Get<CapsuleCollider>()->WorldBounds();
+        for (auto* o : world->objects()) {
+            if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && o != &w->gameObject()) {
+                EXPECT_FALSE(t->WorldBounds().Intersects(body)) << w->gameObject().name << " in " << o->name;
+            }
         }
     }
 }
@@ -276,6 +280,14 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
     Vec3 p = m->blueAIManager->gameObject().position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
     EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    // The end of a round loads the scene again: a fresh loader and level, as clean.
+    uint64_t first = loader->gameObject().serial();
+    world->LoadScene("1");
+    Frames(2);
+    auto* again = world->FindFirst<GameManager>();
+    ASSERT_TRUE(again && again->level);
+    EXPECT_NE(again->gameObject().serial(), first);
+    EXPECT_TRUE(again->level->Get<Level>()->manager->ready);
     // The one line a clean run logs is the navmesh summary.
     std::vector<std::string> problems;
     for (auto& line : log->lines)
