@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "app/Trace.h"
 #include "platform/engine/World.h"
@@ -55,6 +56,10 @@ int RunWindowed(const CommandLine& cl) {
     if (!world.LoadSceneNow(cl.scene)) return 1;
 
     using Clock = std::chrono::steady_clock;
+    const Renderer& renderer = *world.System<Renderer>();
+    const bool pace = !renderer.vsync();
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / renderer.refreshRate()));
+    auto nextFrame = Clock::now();
     const long frameLimit = cl.frames ? *cl.frames : -1;
     const double secondsLimit = cl.seconds ? *cl.seconds : -1;
     auto last = Clock::now();
@@ -62,7 +67,14 @@ int RunWindowed(const CommandLine& cl) {
     for (long f = 0; !world.quitRequested(); ++f) {
         if (frameLimit >= 0 && f >= frameLimit) break;
         if (secondsLimit >= 0 && elapsed >= secondsLimit) break;
-        // Presenting waits for the display, so this is the display's rate.
+        // Presenting waits for the display, so this is the display's rate; without vsync we
+        // sleep to it.
+        if (pace) {
+            nextFrame += period;
+            const auto now = Clock::now();
+            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+            else nextFrame = now;
+        }
         const auto now = Clock::now();
         const float dt = f == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
         last = now;

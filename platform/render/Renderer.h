@@ -36,6 +36,11 @@ public:
     /// The size of the GL drawable in pixels (larger than the window on high-DPI screens).
     Vec2 drawableSize() const;
 
+    /// Whether presenting a frame waits for the display; if not, the app paces itself at
+    /// refreshRate().
+    bool vsync() const;
+    int refreshRate() const;
+
     /// Keeps the pixels of the next drawn frame (read back before it is presented).
     void CaptureNextFrame() { captureNext_ = true; }
     /// The last captured frame: RGBA, top row first; empty until a capture happened.

@@ -71,6 +71,9 @@ Vec2 Renderer::drawableSize() const {
     return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
 
+bool Renderer::vsync() const { return impl_->window.vsync(); }
+int Renderer::refreshRate() const { return impl_->window.refreshRate(); }
+
 void Renderer::PollInput() {
     // Input sources ran before (lower order) and saw last frame's size; resizes land here too.
     world().input.screenSize = drawableSize();

@@ -43,7 +43,7 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string& erro
     error.clear();
     SDL_GL_MakeCurrent(window_, context_);
     // Follow the display's refresh; drivers without vsync (offscreen) ignore this.
-    SDL_GL_SetSwapInterval(1);
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     return true;
 }
 
@@ -65,6 +65,12 @@ void SdlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w
 
 void SdlWindow::MakeCurrent() {
     if (window_ && context_ && SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
 }
 
 void SdlWindow::Present() { SDL_GL_SwapWindow(window_); }

@@ -25,6 +25,10 @@ public:
     void DrawableSize(int& w, int& h) const;
     void WindowSize(int& w, int& h) const;
     void Present();
+    /// Whether presenting waits for the display (else the caller paces frames itself).
+    bool vsync() const { return vsync_; }
+    /// The display's refresh rate in Hz (60 when it does not say).
+    int refreshRate() const;
     /// Several worlds may each have a window (tests, benchmarks): draw into this one's.
     void MakeCurrent();
 
@@ -32,6 +36,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool sdlStarted_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace bs
