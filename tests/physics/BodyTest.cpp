@@ -343,6 +343,51 @@ TEST_F(BodyTest, ASleepingBodyFallsWhenItsSupportGoes) {
     }
 }
 
+TEST_F(BodyTest, StaticCollidersFollowTheirObjectsScale) {
+    // (Triangle meshes are hollow: one grown round a body would not push it out.)
+    enum class Kind { Box, Sphere, Capsule };
+    struct Case {
+        const char* name;
+        Kind kind;
+        float topAfter;  // height of the support's top once its object is scaled to (3, 2, 3)
+    };
+    const Case cases[] = {
+        {"box", Kind::Box, 1.0f},
+        {"sphere (largest axis)", Kind::Sphere, 1.5f},
+        {"capsule, made again (radius from x and z)", Kind::Capsule, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        SceneObject& support = fresh->CreateObject("support");
+        switch (c.kind) {
+            case Kind::Box:
+                support.Add<BoxCollider>();
+                break;
+            case Kind::Sphere:
+                support.Add<SphereCollider>();
+                break;
+            case Kind::Capsule:
+                support.Add<CapsuleCollider>().height = 1;
+                break;
+        }
+        SceneObject& crate = fresh->CreateObject("crate");
+        crate.SetPosition(Vec3(0, 1.2f, 0));
+        crate.Add<BoxCollider>().size = Vec3(0.2f);
+        crate.Add<Rigidbody>().constraints = RigidbodyConstraints::FreezeRotation |
+                                             RigidbodyConstraints::FreezePositionX |
+                                             RigidbodyConstraints::FreezePositionZ;
+        fresh.Frames(150, kStep);
+        EXPECT_NEAR(crate.position().y, 0.6f, 0.03f) << "rests on the unit-sized support";
+        support.SetLocalScale(Vec3(3, 2, 3));
+        fresh.Frames(150, kStep);
+        EXPECT_NEAR(crate.position().y, c.topAfter + 0.1f, 0.03f) << "lifted onto the scaled support";
+        support.SetLocalScale(Vec3(1));
+        fresh.Frames(150, kStep);
+        EXPECT_NEAR(crate.position().y, 0.6f, 0.03f) << "and back down when it shrinks";
+    }
+}
+
 TEST_F(BodyTest, RaycastFindsTheNearestSolidColliderAndSkipsTriggers) {
     Ground();
     SceneObject& wall = Box("wall", Vec3(5, 1, 0), Vec3(1, 2, 4));

@@ -69,7 +69,8 @@ struct PhysicsCollider {
     std::unique_ptr<btCollisionObject> object;  // only when on its own
     PhysicsOwner userData;
     Vec3 shapeScale{1};
-    Vec3 center{0};  // scaled shape offset in the object frame
+    ColliderShape built;  // what `shape` was made from (its local scaling is relative to this)
+    Vec3 center{0};       // scaled shape offset in the object frame
     float volume = 0;
     // Placement last handed to Bullet (as read from the object).
     Vec3 lastPosition{0};
@@ -158,6 +159,9 @@ struct PhysicsSystem::Impl {
         pc.carrier = body;
         if (body) ++body->carried;
     }
+    /// Follows a new object scale by scaling the shape in place (no new Bullet objects); false
+    /// when the shape has to be made again.
+    bool Rescale(PhysicsCollider& pc, Vec3 scale);
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

@@ -151,6 +151,7 @@ void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
     const Collider& c = *pc.owner;
     pc.shapeScale = c.gameObject().lossyScale();
     const ColliderShape s = c.Shape(pc.shapeScale);
+    pc.built = s;
     pc.center = s.center;
     pc.volume = ShapeVolume(s);
     pc.mesh.reset();
@@ -191,6 +192,41 @@ void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
             break;
         }
     }
+}
+
+bool PhysicsSystem::Impl::Rescale(PhysicsCollider& pc, Vec3 scale) {
+    const ColliderShape s = pc.owner->Shape(scale);
+    const ColliderShape& b = pc.built;
+    if (s.kind != b.kind || pc.mesh) return false;  // a triangle mesh would rebuild its tree anyway
+    auto ratio = [](float now, float then) { return then > 1e-6f ? now / then : -1.0f; };
+    btVector3 scaling;
+    switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            scaling =
+                btVector3(ratio(s.halfExtents.x, b.halfExtents.x), ratio(s.halfExtents.y, b.halfExtents.y),
+                          ratio(s.halfExtents.z, b.halfExtents.z));
+            break;
+        case ColliderShape::Kind::Sphere: {
+            const float k = ratio(s.radius, b.radius);
+            scaling = btVector3(k, k, k);
+            break;
+        }
+        case ColliderShape::Kind::Mesh: {
+            const Vec3 now = glm::abs(s.meshScale), then = glm::abs(b.meshScale);
+            // A mirroring change turns the hull inside out: make it again.
+            if (glm::sign(s.meshScale) != glm::sign(b.meshScale)) return false;
+            scaling = btVector3(ratio(now.x, then.x), ratio(now.y, then.y), ratio(now.z, then.z));
+            break;
+        }
+        case ColliderShape::Kind::Capsule:
+            return false;
+    }
+    if (scaling.x() <= 0 || scaling.y() <= 0 || scaling.z() <= 0) return false;
+    pc.shape->setLocalScaling(scaling);
+    pc.shapeScale = scale;
+    pc.center = s.center;
+    pc.volume = ShapeVolume(s);
+    return true;
 }
 
 // --- colliders on their own ------------------------------------------------------------------
@@ -430,7 +466,12 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
         PhysicsCollider& pc = *loose[i];
         if (pc.trigger) continue;  // placed just before the trigger pass
         const SceneObject& o = pc.owner->gameObject();
-        if (o.lossyScale() != pc.shapeScale) {
+        const Vec3 scale = o.lossyScale();
+        if (scale != pc.shapeScale) WakeAround(*pc.object);  // whatever rested on it as it was
+        if (scale != pc.shapeScale && Rescale(pc, scale)) {
+            // Scaled in place: only its placement and box in the broadphase change.
+            pc.lastRotation = Quat(0, 0, 0, 0);  // forces the placement below
+        } else if (scale != pc.shapeScale) {
             // A new size: a new shape (and fresh pairs in the broadphase).
             RemoveLoose(pc);
             AddLoose(pc);
@@ -471,7 +512,9 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         PhysicsCollider& pc = *loose[i];
         if (!pc.trigger) continue;
         const SceneObject& o = pc.owner->gameObject();
-        if (o.lossyScale() != pc.shapeScale) {
+        if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale && Rescale(pc, scale)) {
+            pc.lastRotation = Quat(0, 0, 0, 0);  // forces the placement below
+        } else if (scale != pc.shapeScale) {
             const bool mobile = pc.mobile;
             RemoveLoose(pc);
             AddLoose(pc);
