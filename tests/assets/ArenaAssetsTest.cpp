@@ -17,6 +17,7 @@
 #include "match/Nexus.h"
 #include "match/Tower.h"
 #include "platform/engine/Log.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
@@ -250,6 +251,41 @@ TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
             if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && o != &w->gameObject()) {
                 EXPECT_FALSE(t->WorldBounds().Intersects(body)) << w->gameObject().name << " in " << o->name;
             }
+        }
+    }
+}
+
+TEST_P(ArenaLevel, ComputerWorkersReachTheirTowersHomeAndTheHealthStand) {
+    // Walks every computer worker, side by side, from its start to each place its steps send it.
+    // Within a metre counts: the three share the health stand and jostle for it; a place cut off
+    // by the layout leaves a worker many metres short.
+    std::vector<AIManager*> computer = {m->greenAIManager.Get(), m->yellowAIManager.Get(), m->purpleAIManager.Get()};
+    std::vector<Vec3> starts;
+    for (auto* w : computer) {
+        starts.push_back(w->gameObject().position());
+        w->navMeshAgent->SetEnabled(true);
+    }
+    using Pick = SceneObject* (*)(AIManager&);
+    struct Trip {
+        const char* what;
+        Pick target;
+    };
+    const Trip trips[] = {
+        {"first tower", [](AIManager& w) { return w.collectibleTowers.front().Get(); }},
+        {"last tower", [](AIManager& w) { return w.collectibleTowers.back().Get(); }},
+        {"health stand", [](AIManager& w) { return w.HPTowerPos.Get(); }},
+        {"melee pad", [](AIManager& w) { return w.spawnPointMelee.Get(); }},
+        {"home", [](AIManager& w) { return w._base.Get(); }},
+    };
+    for (const Trip& trip : trips) {
+        for (size_t i = 0; i < computer.size(); ++i) {
+            computer[i]->navMeshAgent->Warp(starts[i]);
+            EXPECT_TRUE(computer[i]->navMeshAgent->SetDestination(trip.target(*computer[i])->position()));
+        }
+        Frames(20 * 60);
+        for (auto* w : computer) {
+            Vec3 at = w->gameObject().position(), goal = trip.target(*w)->position();
+            EXPECT_LT(glm::length(Vec2(at.x - goal.x, at.z - goal.z)), 1.0f) << w->gameObject().name << " to " << trip.what;
         }
     }
 }
