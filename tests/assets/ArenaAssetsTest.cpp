@@ -23,6 +23,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/WorldPanel.h"
 #include "tests/support/TestWorld.h"
@@ -44,6 +45,36 @@ TEST(ShippedAssets, EveryFileValidatesClean) {
     for (auto& file : files)
         for (auto& p : Assets::Validate(file, kAssets)) problems.push_back(p.ToString());
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the phone's
+// screen and do not run into one another.
+TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    const Vec2 screen(540, 960);
+    for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
+        SceneObject* root = w->FindByName(group);
+        ASSERT_TRUE(root) << group;
+        std::vector<std::pair<std::string, Rect>> texts;
+        std::vector<SceneObject*> todo{root};
+        while (!todo.empty()) {
+            SceneObject* o = todo.back();
+            todo.pop_back();
+            for (auto* c : o->children()) todo.push_back(c);
+            if (o->Get<TextLabel>() && o->Get<UiRect>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen));
+        }
+        ASSERT_FALSE(texts.empty()) << group;
+        for (auto& [name, r] : texts) {
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << group << ": " << name;
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const Rect &a = texts[i].second, &b = texts[j].second;
+                bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << group << ": " << texts[i].first << " runs into " << texts[j].first;
+            }
+    }
 }
 
 Collider* TriggerOf(SceneObject& o) {
