@@ -43,6 +43,7 @@ LEVELS = {
                   "yellowToGreen": (5.25, 17.5, 10.5, False), "greenToYellow": (-5.25, 17.5, 10.5, False),
                   "greenToPlayer": (-17.5, 5.25, 10.5, True), "playerToGreen": (-17.5, -5.25, 10.5, True)},
         "obstacles": [(-5.5, -5.5, 45), (5.5, 5.5, 45), (-5.5, 5.5, 20), (5.5, -5.5, 70)],
+        "trees": [(-18.7, -18.7), (18.7, -18.7), (-18.7, 18.7), (18.7, 18.7), (-9, 0.5), (9, -0.5), (0.5, 9), (-0.5, -9)],
         "health": (0, 0),
         "decor": [("Plaza", "Cylinder", (0, 0.02, 0), (6.5, 0.04, 6.5), STONE),
                   ("Plaza cross", "Box", (0, 0.05, 0), (0.5, 0.03, 4.0), "#c94a4a"),
@@ -62,6 +63,7 @@ LEVELS = {
                   "yellowToGreen": (4.2, 19.4, 8.4, False), "greenToYellow": (-4.2, 19.4, 8.4, False),
                   "greenToPlayer": (-17.5, 6, 12, True), "playerToGreen": (-17.5, -6, 12, True)},
         "obstacles": [(-6, -5, 30), (6, -5, 60), (-6, 5, 15), (6, 5, 45), (0, -9, 0), (0, 9, 0)],
+        "trees": [(-18, -23), (18, -23), (-18, 23), (18, 23), (9, -3), (13, 3), (-4.5, 3), (-4.5, -3)],
         "health": (0, 0),
         "decor": [("River", "Box", (0, -0.9, 0), (38, 0.2, 4), WATER),
                   ("Rail", "Box", (-2.45, 0.25, 0), (0.1, 0.5, 4), "#8a5a33"),
@@ -177,6 +179,9 @@ def build(n):
     children.append({"name": "Obstacles", "children": [
         {"template": "obstacle", "id": "crate%d" % i, "position": [x, 0, z], "rotation": [0, yaw, 0]}
         for i, (x, z, yaw) in enumerate(L["obstacles"])]})
+
+    children.append({"name": "Trees", "children": [
+        {"template": "tree", "position": [x, 0, z], "rotation": [0, (37 * i) % 360, 0]} for i, (x, z) in enumerate(L["trees"])]})
 
     hx, hz = L["health"]
     children.append({"name": "Health tower", "id": "hpTower", "active": False,
