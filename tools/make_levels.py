@@ -232,7 +232,7 @@ def build(n):
 def dump(v, indent=0):
     """JSON with short values kept on one line, so the file reads like hand-written data."""
     flat = json.dumps(v)
-    if len(flat) + indent <= 110 or not isinstance(v, (dict, list)):
+    if len(flat) + indent <= 130 or not isinstance(v, (dict, list)):
         return flat
     pad = " " * (indent + 2)
     if isinstance(v, list):
