@@ -143,7 +143,7 @@ def build(n):
     ground = []
     for i, (name, x, z, sx, sz) in enumerate(L["ground"]):
         ground.append({"name": name, "id": "ground%d" % i, "position": [x, -0.5, z], "scale": [sx, 1, sz],
-                       "components": [{"type": "BoxCollider", "walkable": True}, mesh("Box", GRASS, "grass", False)]})
+                       "components": [{"type": "MeshCollider", "mesh": "Box", "walkable": True}, mesh("Box", GRASS, "grass", False)]})
         ground.append({"name": name + " cliff", "position": [x, -2.5, z], "scale": [sx - 0.3, 3, sz - 0.3],
                        "components": [mesh("Box", EARTH, "earth", False)]})
     children.append({"name": "Ground", "note": "Walkable pieces; the cliffs under them are only looks.", "children": ground})

@@ -54,7 +54,7 @@ ReadResult ReadFloats(const Json& j, float* out, int minCount, int maxCount, int
     }
     count = static_cast<int>(j.size());
     for (int i = 0; i < count; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return "/" + std::to_string(i) + ": expected number";
+        if (!j[static_cast<size_t>(i)].is_number()) return AtIndex(static_cast<size_t>(i), "expected number");
         out[i] = j[static_cast<size_t>(i)].get<float>();
     }
     return {};
@@ -92,7 +92,7 @@ ReadResult FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext&) {
     int n = 0;
     if (auto e = ReadFloats(j, v, 3, 4, n)) return std::string("expected [r, g, b], [r, g, b, a] or \"#rrggbb\"");
     for (int i = 0; i < n; ++i)
-        if (v[i] < 0 || v[i] > 1) return "/" + std::to_string(i) + ": colour components are 0 to 1";
+        if (v[i] < 0 || v[i] > 1) return AtIndex(static_cast<size_t>(i), "colour components are 0 to 1");
     out = {v[0], v[1], v[2], v[3]};
     return {};
 }

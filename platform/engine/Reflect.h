@@ -83,6 +83,16 @@ struct FieldCodec;
 
 using ReadResult = std::optional<std::string>;
 
+/// "/index: problem": an error found at one element of a list.
+inline std::string AtIndex(size_t index, std::string_view problem) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "/" + to_string(i) + ...
+    std::string out = "/";
+    out += std::to_string(index);
+    out += ": ";
+    out += problem;
+    return out;
+}
+
 inline ReadResult KindError(const char* expected, const Json& j) {
     return std::string("expected ") + expected + ", got " + j.type_name();
 }
@@ -240,7 +250,7 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i)
-            if (auto e = FieldCodec<T>::Read(j[i], out[i], ctx)) return "/" + std::to_string(i) + ": " + *e;
+            if (auto e = FieldCodec<T>::Read(j[i], out[i], ctx)) return AtIndex(i, *e);
         return {};
     }
 };

@@ -1,5 +1,9 @@
 #include "platform/ui/UiRect.h"
 
+#include "platform/engine/World.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/UiSystem.h"
+
 #include "platform/ui/WorldPanel.h"
 
 namespace bs {
@@ -21,6 +25,12 @@ struct Placed {
     Vec2 scale;  // every scale applied on the way down, for sizes and offsets of children
 };
 
+float CanvasScale(const UiRect& r, Vec2 screenSize) {
+    const UiSystem* ui = r.world().System<UiSystem>();
+    const CanvasScaler* scaler = ui ? ui->canvasScaler() : nullptr;
+    return scaler ? scaler->ScaleFor(screenSize) : 1.0f;
+}
+
 Placed Place(const UiRect& r, Vec2 screenSize) {
     const SceneObject& self = r.gameObject();
     Vec2 own{self.localScale().x, self.localScale().y};
@@ -28,12 +38,13 @@ Placed Place(const UiRect& r, Vec2 screenSize) {
     Vec2 inherited{1};
     // A panel's own rectangle hangs on its projected point; its children lay out inside it.
     if (auto* panel = self.Get<WorldPanel>()) {
-        inherited = Vec2(panel->scale);
+        inherited = Vec2(panel->scale * CanvasScale(r, screenSize));
         Vec2 size = r.sizeDelta * inherited;
         Vec2 c = panel->screenPoint() + r.anchoredPosition * Vec2(1, -1) * inherited;
         laid = Rect{c.x - size.x * r.pivot.x, c.y - size.y * (1 - r.pivot.y), size.x, size.y};
     } else {
         Rect parent{0, 0, screenSize.x, screenSize.y};
+        inherited = Vec2(CanvasScale(r, screenSize));
         for (SceneObject* p = self.parent(); p; p = p->parent()) {
             if (auto* pr = p->Get<UiRect>()) {
                 Placed pp = Place(*pr, screenSize);

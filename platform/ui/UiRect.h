@@ -28,7 +28,7 @@ public:
 
     /// This rectangle on a screen of `screenSize` pixels, following the parents' UiRects.
     /// The object's local scale (x, y) scales it about its pivot; the scales of the parents (and
-    /// a WorldPanel's scale) scale its offsets and size too.
+    /// a WorldPanel's scale, and the scene's CanvasScaler) scale its offsets and size too.
     Rect ScreenRect(Vec2 screenSize) const;
     /// The product of those scales: what text drawn in the rectangle is scaled by.
     Vec2 ScreenScale(Vec2 screenSize) const;

@@ -10,6 +10,7 @@
 namespace bs {
 
 class Button;
+class CanvasScaler;
 class Graphic;
 class InputField;
 class WorldPanel;
@@ -50,6 +51,10 @@ public:
     bool overlayOpen() const { return overlayOpen_; }
     void AddLabel(Rect rect, std::string_view text, const gui::GuiStyle& style);
 
+    /// The scene's enabled CanvasScaler (the last one enabled), or nullptr: UI in raw pixels.
+    const CanvasScaler* canvasScaler() const { return canvasScaler_; }
+    void SetCanvasScaler(const CanvasScaler* scaler) { canvasScaler_ = scaler; }
+
     // Widget registration (from the widgets' enable/disable steps).
     void Add(Graphic* g);
     void Remove(Graphic* g);
@@ -72,6 +77,7 @@ private:
     std::vector<OverlayLabel> labels_;
     size_t labelCount_ = 0;
     bool overlayOpen_ = false;
+    const CanvasScaler* canvasScaler_ = nullptr;
 };
 
 }  // namespace bs

@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
@@ -70,6 +71,36 @@ protected:
     }
     test::TestWorld w{true};
 };
+
+TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
+    SceneObject& bar = Widget("bar", nullptr, {0, -10}, {200, 40});
+    auto& barRect = *bar.Get<UiRect>();
+    barRect.anchorMin = barRect.anchorMax = barRect.pivot = {0.5f, 1};
+    ExpectRect(barRect.ScreenRect({1080, 1920}), {440, 10, 200, 40});  // no scaler: raw pixels
+
+    auto& scaler = w->CreateObject("ui scale").Add<CanvasScaler>();
+    struct Case {
+        Vec2 screen;
+        float match;
+        float scale;
+    };
+    const Case cases[] = {
+        {{540, 960}, 0.5f, 1},     // the reference itself
+        {{1080, 1920}, 0.5f, 2},   // the same phone at full resolution
+        {{960, 540}, 0.5f, 1},     // landscape: wider by as much as it is lower
+        {{1080, 960}, 0, 2},       // follow the width
+        {{1080, 960}, 1, 1},       // follow the height
+    };
+    for (const auto& c : cases) {
+        scaler.matchWidthOrHeight = c.match;
+        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y;
+    }
+    scaler.matchWidthOrHeight = 0.5f;
+    ExpectRect(barRect.ScreenRect({1080, 1920}), {340, 20, 400, 80});
+    EXPECT_EQ(barRect.ScreenScale({1080, 1920}), Vec2(2)) << "text grows with it";
+    scaler.gameObject().SetActive(false);
+    ExpectRect(barRect.ScreenRect({1080, 1920}), {440, 10, 200, 40});
+}
 
 TEST_F(WidgetsTest, ChildrenLayOutInsideTheirParentsAndPanels) {
     Vec2 screen{1000, 500};

@@ -150,7 +150,7 @@ void UiPass::DrawWidget(ImDrawList& dl, const Widget& w, Vec2 screen, const ImGu
     const Color& color = w.graphic->color;
     if (w.label) {
         const std::string& text = w.label->text;
-        const float size = w.label->fontSize * (w.panel ? w.panel->scale : 1.0f);
+        const float size = w.label->fontSize * w.rect->ScreenScale(screen).y;
         DrawAlignedText(dl, fonts.FontFor(size), size, text.data(), text.data() + text.size(), a, b,
                         static_cast<int>(w.label->alignment), ToImColor(color, alpha));
         return;
