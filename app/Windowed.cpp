@@ -7,30 +7,12 @@
 #include <memory>
 #include <thread>
 
-#include "app/Trace.h"
+#include "app/Session.h"
 #include "platform/engine/World.h"
 #include "platform/render/Renderer.h"
 
 namespace bs {
 namespace {
-
-WorldConfig WindowConfig(const CommandLine& cl) {
-    WorldConfig config;
-    config.headless = false;
-    config.seed = cl.seed;
-    config.dataDir = cl.dataDir;
-    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
-    config.width = cl.width;
-    config.height = cl.height;
-    config.inputScript = cl.input;
-    return config;
-}
-
-void StoreLevel(World& world, const CommandLine& cl) {
-    if (!cl.level) return;
-    world.settings.SetInt("level", *cl.level);
-    world.settings.Save();
-}
 
 bool HasRenderer(World& world, const char* what) {
     if (world.System<Renderer>()) return true;
@@ -42,17 +24,11 @@ bool HasRenderer(World& world, const char* what) {
 }  // namespace
 
 int RunWindowed(const CommandLine& cl) {
-    World world(WindowConfig(cl));
+    World world(MakeWorldConfig(cl, false));
     if (!HasRenderer(world, "open a window")) return 1;
     StoreLevel(world, cl);
     std::unique_ptr<TraceObserver> trace;
-    if (!cl.trace.empty()) {
-        trace = std::make_unique<TraceObserver>(world, std::filesystem::path(cl.trace));
-        if (!trace->ok()) {
-            std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", cl.trace.c_str());
-            return 1;
-        }
-    }
+    if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
 
     using Clock = std::chrono::steady_clock;
@@ -89,7 +65,7 @@ int RunWindowed(const CommandLine& cl) {
 int RunScreenshot(const CommandLine& cl) {
     // No display needed: Mesa renders into an offscreen surface (a chosen driver is kept).
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    World world(WindowConfig(cl));
+    World world(MakeWorldConfig(cl, false));
     if (!HasRenderer(world, "render the screenshot")) return 1;
     StoreLevel(world, cl);
     if (!world.LoadSceneNow(cl.scene)) return 1;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Trace.h"
+#include "app/Session.h"
 #include "app/Windowed.h"
 #include "match/MyGameManager.h"
 #include "platform/input/InputScript.h"
@@ -40,25 +40,6 @@ int Validate(const bs::CommandLine& cl) {
     return problems ? 1 : 0;
 }
 
-bs::WorldConfig MakeConfig(const bs::CommandLine& cl, bool headless) {
-    bs::WorldConfig config;
-    config.headless = headless;
-    config.seed = cl.seed;
-    config.dataDir = cl.dataDir;
-    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
-    config.width = cl.width;
-    config.height = cl.height;
-    config.inputScript = cl.input;
-    return config;
-}
-
-// Puts the level number where a saved game would have it, before scene "1" reads it.
-void StoreLevel(bs::World& world, const bs::CommandLine& cl) {
-    if (!cl.level) return;
-    world.settings.SetInt("level", *cl.level);
-    world.settings.Save();
-}
-
 const char* StateName(bs::GameState state) {
     for (auto& [name, value] : bs::EnumNames<bs::GameState>::values)
         if (value == state) return name;
@@ -70,16 +51,10 @@ const char* StateName(bs::GameState state) {
 int RunHeadless(const bs::CommandLine& cl) {
     bs::CommandLine run = cl;
     if (run.demo && run.input.empty()) run.input = "tap@1";
-    bs::World world(MakeConfig(run, true));
-    StoreLevel(world, run);
+    bs::World world(bs::MakeWorldConfig(run, true));
+    bs::StoreLevel(world, run);
     std::unique_ptr<bs::TraceObserver> trace;
-    if (!run.trace.empty()) {
-        trace = std::make_unique<bs::TraceObserver>(world, std::filesystem::path(run.trace));
-        if (!trace->ok()) {
-            std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", run.trace.c_str());
-            return 1;
-        }
-    }
+    if (!bs::OpenTrace(world, run, trace)) return 1;
     if (!world.LoadSceneNow(run.scene)) return 1;
 
     const double seconds = run.seconds ? *run.seconds : run.demo ? 300.0 : 10.0;

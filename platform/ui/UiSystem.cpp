@@ -11,6 +11,17 @@
 
 namespace bs {
 
+void UiDrawPath(const SceneObject& object, std::vector<uint64_t>& out) {
+    out.clear();
+    const SceneObject* at = &object;
+    for (; at->parent(); at = at->parent()) {
+        const auto& siblings = at->parent()->children();
+        out.push_back(static_cast<uint64_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+    }
+    out.push_back(at->serial());
+    std::reverse(out.begin(), out.end());
+}
+
 namespace {
 template <class T>
 void AddOnce(std::vector<T*>& list, T* item) {
@@ -21,22 +32,11 @@ void RemoveKeepOrder(std::vector<T*>& list, T* item) {
     if (auto it = std::find(list.begin(), list.end(), item); it != list.end()) list.erase(it);
 }
 
-// Whether `a` is drawn above `b`: later in the scene's depth-first order (children over their
-// parents, later siblings over earlier ones, later roots over earlier roots).
+// Whether `a` is drawn above `b`.
 bool DrawnAbove(const SceneObject& a, const SceneObject& b) {
-    auto path = [](const SceneObject& o, std::vector<uint64_t>& out) {
-        out.clear();
-        const SceneObject* at = &o;
-        for (; at->parent(); at = at->parent()) {
-            const auto& sib = at->parent()->children();
-            out.push_back(static_cast<uint64_t>(std::find(sib.begin(), sib.end(), at) - sib.begin()));
-        }
-        out.push_back(at->serial());
-        std::reverse(out.begin(), out.end());
-    };
     std::vector<uint64_t> pa, pb;
-    path(a, pa);
-    path(b, pb);
+    UiDrawPath(a, pa);
+    UiDrawPath(b, pb);
     return std::lexicographical_compare(pb.begin(), pb.end(), pa.begin(), pa.end());
 }
 // A widget under a world panel can be hit only while the panel is on screen.

@@ -11,9 +11,15 @@ namespace bs {
 
 class Button;
 class CanvasScaler;
+class SceneObject;
 class Graphic;
 class InputField;
 class WorldPanel;
+
+/// Where an object comes in the UI's drawing order: the path of sibling indices from its root,
+/// the root by creation. Later paths (in lexicographic order) draw above earlier ones: children
+/// over their parents, later siblings over earlier ones, later roots over earlier roots.
+void UiDrawPath(const SceneObject& object, std::vector<uint64_t>& out);
 
 /// One immediate-mode label of this frame's overlay.
 struct OverlayLabel {

@@ -31,18 +31,6 @@ ImU32 Shade(Color c, float factor, float alpha) {
     return ToImColor(Color{c.r * factor, c.g * factor, c.b * factor, 1}, alpha);
 }
 
-// Scene depth-first order: the path of sibling indices from the root (the root by creation).
-void ScenePath(const SceneObject& o, std::vector<uint64_t>& out) {
-    out.clear();
-    const SceneObject* at = &o;
-    for (; at->parent(); at = at->parent()) {
-        const auto& sib = at->parent()->children();
-        out.push_back(static_cast<uint64_t>(std::find(sib.begin(), sib.end(), at) - sib.begin()));
-    }
-    out.push_back(at->serial());
-    std::reverse(out.begin(), out.end());
-}
-
 const WorldPanel* PanelAbove(const SceneObject& o) {
     for (const SceneObject* at = &o; at; at = at->parent())
         if (auto* p = at->Get<WorldPanel>()) return p;
@@ -123,8 +111,8 @@ void UiPass::RefreshWidgets(const UiSystem& ui) {
     }
     std::vector<uint64_t> pa, pb;
     std::stable_sort(widgets_.begin(), widgets_.end(), [&](const Widget& a, const Widget& b) {
-        ScenePath(a.graphic->gameObject(), pa);
-        ScenePath(b.graphic->gameObject(), pb);
+        UiDrawPath(a.graphic->gameObject(), pa);
+        UiDrawPath(b.graphic->gameObject(), pb);
         return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
     });
 }
