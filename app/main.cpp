@@ -60,15 +60,19 @@ int RunHeadless(const bs::CommandLine& cl) {
     const double seconds = run.seconds ? *run.seconds : run.demo ? 300.0 : 10.0;
     const long frames = run.frames ? *run.frames : static_cast<long>(std::ceil(seconds / run.frameTime - 1e-6));
     bs::GameState outcome = bs::GameState::None;
+    bs::Ref<bs::MyGameManager> manager;
+    int managerLoad = 0;  // the scene load the cached manager belongs to
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(run.frameTime);
         if (trace) trace->AfterFrame();
-        if (run.demo) {
-            auto* manager = world.FindFirst<bs::MyGameManager>();
-            if (manager && (manager->gameState == bs::GameState::Win || manager->gameState == bs::GameState::Lose)) {
-                outcome = manager->gameState;
-                break;
-            }
+        if (!run.demo) continue;
+        if (managerLoad != world.sceneLoads()) {
+            manager = world.FindFirst<bs::MyGameManager>();
+            managerLoad = world.sceneLoads();
+        }
+        if (manager && (manager->gameState == bs::GameState::Win || manager->gameState == bs::GameState::Lose)) {
+            outcome = manager->gameState;
+            break;
         }
     }
     if (run.demo) {
@@ -78,7 +82,6 @@ int RunHeadless(const bs::CommandLine& cl) {
         else if (outcome == bs::GameState::Lose)
             std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
         else {
-            auto* manager = world.FindFirst<bs::MyGameManager>();
             std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
                         manager ? StateName(manager->gameState) : "none");
         }
