@@ -12,7 +12,12 @@ SceneObject::SceneObject(World& world, std::string name, uint64_t serial)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetTag(std::string_view tag) { tag_ = tag; }
+void SceneObject::SetTag(std::string_view tag) {
+    if (tag_ == tag) return;
+    std::string old = std::move(tag_);
+    tag_ = tag;
+    world_->Retag(*this, old);
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

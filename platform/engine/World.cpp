@@ -88,8 +88,31 @@ SceneObject* World::Instantiate(std::string_view templateName, Vec3 position, Qu
 
 void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     out.clear();
-    for (auto* o : objectsInOrder_)
-        if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+    if (tag == kUntagged) {
+        for (auto* o : objectsInOrder_)
+            if (o->activeInHierarchy_ && o->tag_ == kUntagged) out.push_back(o);
+        return;
+    }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return;
+    for (auto* o : it->second)
+        if (o->activeInHierarchy_) out.push_back(o);
+}
+
+void World::Retag(SceneObject& object, std::string_view oldTag) {
+    auto bySerial = [](const SceneObject* a, const SceneObject* b) { return a->serial() < b->serial(); };
+    if (oldTag != kUntagged) {
+        if (auto it = tagged_.find(oldTag); it != tagged_.end()) {
+            auto& list = it->second;
+            auto at = std::lower_bound(list.begin(), list.end(), &object, bySerial);
+            if (at != list.end() && *at == &object) list.erase(at);
+        }
+    }
+    if (object.tag_ == kUntagged) return;
+    auto it = tagged_.find(object.tag_);
+    if (it == tagged_.end()) it = tagged_.emplace(object.tag_, std::vector<SceneObject*>{}).first;
+    auto& list = it->second;
+    list.insert(std::upper_bound(list.begin(), list.end(), &object, bySerial), &object);
 }
 
 SceneObject* World::FindByName(std::string_view name) const {
@@ -289,6 +312,7 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
     for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_, &pendingFirstFrame_})
         std::erase_if(*list, dead);
     std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
+    for (auto& [tag, list] : tagged_) std::erase_if(list, [](SceneObject* o) { return o->tornDown_; });
     for (SceneObject* o : doomed) {
         if (o->parent_ && !o->parent_->tornDown_) {
             auto& siblings = o->parent_->children_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,6 +136,8 @@ private:
     void FinishCreation(Component& c);
     void UpdateRunnable(Component& c);
     void ClearScene();
+    // Keeps the tag index: `object` changed its tag from `oldTag`.
+    void Retag(SceneObject& object, std::string_view oldTag);
 
     WorldConfig config_;
     std::unique_ptr<ObjectTable> table_;
@@ -142,6 +145,9 @@ private:
     std::vector<std::unique_ptr<Subsystem>> systems_;
     std::unordered_map<std::type_index, Subsystem*> systemsByType_;
     std::vector<SceneObject*> objectsInOrder_;
+    // Objects by tag ("Untagged" left out), each list in creation order: tag searches read one
+    // list instead of walking the scene.
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
     // Per-step dispatch lists, in creation order; destroyed entries are compacted at frame end.
     std::vector<Component*> physicsList_, frameList_, lateList_, overlayList_, quitList_;
     std::vector<Component*> pendingFirstFrame_;

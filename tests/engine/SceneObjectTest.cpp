@@ -169,6 +169,11 @@ TEST_F(SceneObjectTest, SearchesByTagAndKind) {
     auto found = w->FindAllWithTag("myTower");
     EXPECT_EQ(found, (std::vector<SceneObject*>{&a, &b, &d})) << "active only, in creation order";
     EXPECT_TRUE(w->FindAllWithTag("mytower").empty()) << "tags compare exactly";
+    a.SetTag(kUntagged);
+    c.SetActive(true);
+    EXPECT_EQ(w->FindAllWithTag("myTower"), (std::vector<SceneObject*>{&b, &c, &d})) << "retagged and re-activated";
+    a.SetTag("myTower");
+    EXPECT_EQ(w->FindAllWithTag("myTower").front(), &a) << "creation order, not tagging order";
 
     EXPECT_EQ(w->FindFirst<Switch>(), nullptr);
     auto& s2 = d.Add<Switch>();
