@@ -1,5 +1,7 @@
 #include "app/Trace.h"
 
+#include <cmath>
+
 #include <iostream>
 #include <string>
 
@@ -27,7 +29,8 @@ void TraceObserver::Emit(const char* event, const char* key, const char* text, i
                          const char* numberKey) {
     if (!out_) return;
     nlohmann::ordered_json line;
-    line["t"] = world_.time.time;
+    // Milliseconds are plenty for reading a run, and keep the lines short.
+    line["t"] = std::round(world_.time.time * 1000.0) / 1000.0;
     line["frame"] = world_.time.frameCount;
     line["event"] = event;
     if (key) line[key] = text;

@@ -1,7 +1,18 @@
-// What a physics step costs: a settled wall of dynamic bricks on the ground, with kinematic
-// walkers crossing trigger zones (so the trigger pass has pairs to test every step).
+// What a physics step costs.
+//   movers through triggers: 100 kinematic spheres swept back and forth through 20 static trigger
+//       boxes, one PhysicsSystem fixed step per iteration (kinematic placement, Bullet step,
+//       trigger pair pass, began contacts delivered to OnTrigger). Beside it, a bare loop moves
+//       100 plain spheres the same way, tests each against every box and keeps last step's
+//       overlaps in a byte per pair to find the ones that began: the same logical work without
+//       Bullet. The ratio is the counter "x_bare"; "began_per_step" (engine) and
+//       "bare_began_per_step" should come out close, showing both sides see the same contacts.
+//   brick walls: a settled wall of dynamic bricks on the ground with kinematic walkers crossing
+//       trigger zones, through whole frames (the solver's share; no bare counterpart).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/World.h"
@@ -9,17 +20,132 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace bs {
 namespace {
 
 constexpr float kStep = 0.02f;
 
+// --- movers through triggers -------------------------------------------------------------------
+
+constexpr int kMovers = 100;
+constexpr float kMoverRadius = 0.5f;
+const Vec3 kTriggerHalf{1, 1, 1};
+
+// Counts the trigger contacts its object hears about.
+class TriggerTally : public Component {
+public:
+    int began = 0;
+    void OnTrigger(Collider&) override { ++began; }
+};
+BS_REGISTER_COMPONENT(TriggerTally)
+
+// 20 boxes on a 5 x 4 grid, 6 m apart, standing on the ground.
+std::vector<Vec3> TriggerCentres() {
+    std::vector<Vec3> centres;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 5; ++col) centres.emplace_back(col * 6.0f - 12, 1, row * 6.0f - 9);
+    return centres;
+}
+
+// Mover i at time t: its own lane across the grid, swinging 15 m either side of the middle (up
+// to 0.24 m a step, so no box is jumped over).
+Vec3 MoverAt(int i, float t) {
+    const float lane = static_cast<float>(i) * 0.21f - 10.5f;
+    return Vec3(15 * std::sin(0.8f * t + static_cast<float>(i) * 0.37f), 1, lane);
+}
+
+bool SphereTouchesBox(Vec3 centre, float radius, Vec3 boxMin, Vec3 boxMax) {
+    const Vec3 nearest = glm::clamp(centre, boxMin, boxMax);
+    const Vec3 d = centre - nearest;
+    return glm::dot(d, d) <= radius * radius;
+}
+
+// Nanoseconds per pass of the bare mover loop, and the contacts it saw begin per pass.
+double BareTriggerNanos(double& beganPerPass) {
+    std::vector<Vec3> movers(kMovers);
+    std::vector<Vec3> boxMin, boxMax;
+    for (Vec3 c : TriggerCentres()) {
+        boxMin.push_back(c - kTriggerHalf);
+        boxMax.push_back(c + kTriggerHalf);
+    }
+    const size_t boxes = boxMin.size();
+    std::vector<uint8_t> inside(movers.size() * boxes, 0);  // last step's overlap of each pair
+    long began = 0;
+    float t = 0;
+    constexpr int kPasses = 400;  // 8 s of motion, about one full swing
+    auto start = std::chrono::steady_clock::now();
+    for (int p = 0; p < kPasses; ++p) {
+        t += kStep;
+        for (int i = 0; i < kMovers; ++i) movers[static_cast<size_t>(i)] = MoverAt(i, t);
+        for (size_t m = 0; m < movers.size(); ++m)
+            for (size_t b = 0; b < boxes; ++b) {
+                const uint8_t now = SphereTouchesBox(movers[m], kMoverRadius, boxMin[b], boxMax[b]) ? 1 : 0;
+                uint8_t& last = inside[m * boxes + b];
+                began += now & ~last & 1;
+                last = now;
+            }
+        benchmark::DoNotOptimize(began);
+        benchmark::ClobberMemory();
+    }
+    const double nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    beganPerPass = static_cast<double>(began) / kPasses;
+    return nanos / kPasses;
+}
+
+void BM_MoversThroughTriggers(benchmark::State& state) {
+    World world(WorldConfig{});
+    auto* physics = world.System<PhysicsSystem>();
+    for (Vec3 c : TriggerCentres()) {
+        SceneObject& zone = world.CreateObject("zone");
+        zone.SetPosition(c);
+        auto& box = zone.Add<BoxCollider>();
+        box.size = kTriggerHalf * 2.0f;
+        box.isTrigger = true;
+    }
+    std::vector<SceneObject*> movers;
+    std::vector<TriggerTally*> tallies;
+    for (int i = 0; i < kMovers; ++i) {
+        SceneObject& m = world.CreateObject("mover");
+        m.SetPosition(MoverAt(i, 0));
+        m.Add<SphereCollider>().radius = kMoverRadius;
+        m.Add<Rigidbody>().isKinematic = true;
+        tallies.push_back(&m.Add<TriggerTally>());
+        movers.push_back(&m);
+    }
+    float t = 0;
+    auto step = [&] {
+        t += kStep;
+        for (int i = 0; i < kMovers; ++i) movers[static_cast<size_t>(i)]->SetPosition(MoverAt(i, t));
+        physics->FixedStep(kStep);
+    };
+    for (int i = 0; i < 10; ++i) step();  // colliders joined, kinematic settings applied
+    for (TriggerTally* tally : tallies) tally->began = 0;
+
+    double bareBegan = 0;
+    const double bare = BareTriggerNanos(bareBegan);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) step();
+    const double perStep = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+
+    long began = 0;
+    for (TriggerTally* tally : tallies) began += tally->began;
+    state.counters["x_bare"] = perStep / bare;
+    state.counters["bare_us"] = bare / 1000;
+    state.counters["began_per_step"] = static_cast<double>(began) / static_cast<double>(state.iterations());
+    state.counters["bare_began_per_step"] = bareBegan;
+}
+BENCHMARK(BM_MoversThroughTriggers)->Unit(benchmark::kMicrosecond);
+
+// --- brick walls -------------------------------------------------------------------------------
+
 struct Yard {
     std::vector<SceneObject*> walkers;
 };
 
-Yard Build(World& world, int bricks, int walkers) {
+Yard BuildYard(World& world, int bricks, int walkers) {
     Yard yard;
     SceneObject& ground = world.CreateObject("ground");
     ground.SetPosition(Vec3(0, -0.5f, 0));
@@ -49,11 +175,11 @@ Yard Build(World& world, int bricks, int walkers) {
     return yard;
 }
 
-void BM_PhysicsStep(benchmark::State& state) {
+void BM_BrickWalls(benchmark::State& state) {
     WorldConfig config;
     config.seed = 5;
     World world(config);
-    Yard yard = Build(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Yard yard = BuildYard(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (int i = 0; i < 100; ++i) world.Frame(kStep);  // let the walls settle
     float t = 0;
     for (auto _ : state) {
@@ -67,7 +193,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     state.counters["bodies"] = world.System<PhysicsSystem>()->bodyCount();
 }
-BENCHMARK(BM_PhysicsStep)->Args({64, 8})->Args({256, 32})->Args({512, 32})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrickWalls)->Args({64, 8})->Args({256, 32})->Args({512, 32})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bs
