@@ -1,14 +1,23 @@
 // Per-frame cost of animation and UI state:
-//   animators: N soldiers on the game's soldier controller, swinging (events and four tracks
-//              each), evaluated through whole frames;
+//   animators: 1,000 workers on the game's worker controller (seven layers: the body's and one
+//              per brick icon), walking (four tracks on the body and the axe) or chopping (the
+//              same plus two events a blow, heard by a component on the worker), one
+//              AnimationSystem update per iteration. Beside it, a bare loop over 1,000 plain
+//              objects advances a clip time with wrap, interpolates the walk's bob (the body's
+//              keyed height) and writes it to the object's local position; the ratio is the
+//              counter "x_bare". The engine does more per animator than the bare loop (every
+//              layer's transitions, four tracks, rotations from Euler angles): the ratio is what
+//              the general machinery costs over the one thing a hand-written bob would do.
 //   layout:    N brick icons on world panels, their screen rectangles and faded alphas, as the
 //              renderer asks for them each frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/ui/FadeGroup.h"
@@ -29,21 +38,101 @@ std::unique_ptr<World> MakeWorld() {
     return std::make_unique<World>(c);
 }
 
-void BM_Animators(benchmark::State& state) {
-    auto world = MakeWorld();
-    const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        SceneObject& o = world->CreateObject("soldier");
-        for (const char* part : {"Body", "Weapon"}) world->CreateObject(part, &o);
-        Animator& a = o.Add<Animator>();
-        a.SetController("soldierRanged");
-        a.SetBool("a", true);
+constexpr int kAnimators = 1000;
+
+// Hears the chop state's events, as the worker's own components do in the game.
+class Chopper : public Component {
+public:
+    long blows = 0;
+    void ChopTower() { ++blows; }
+    void DisableTowerBricks() {}
+    static void Describe(TypeBuilder<Chopper>& t) {
+        t.Entry("ChopTower", &Chopper::ChopTower).Entry("DisableTowerBricks", &Chopper::DisableTowerBricks);
     }
-    world->Frame(kFrame);
-    for (auto _ : state) world->Frame(kFrame);
-    state.SetItemsProcessed(state.iterations() * n);
+};
+BS_REGISTER_COMPONENT(Chopper)
+
+// The animated parts of a worker: body, axe and the brick panel's six icons.
+SceneObject& MakeWorker(World& world) {
+    SceneObject& w = world.CreateObject("worker");
+    world.CreateObject("Body", &w);
+    world.CreateObject("Axe", &w);
+    SceneObject& icons = world.CreateObject("Icons", &world.CreateObject("Brick panel", &w));
+    for (int k = 0; k < 6; ++k) world.CreateObject("brickIcon", &icons);
+    return w;
 }
-BENCHMARK(BM_Animators)->Arg(16)->Arg(128)->Arg(512);
+
+// Spread the animators' speeds a little so their clips (and events) do not run in step.
+float SpeedOf(int i) { return 0.9f + 0.2f * static_cast<float>(i) / kAnimators; }
+
+// Nanoseconds per pass of the bare loop: each object plays the walk's bob, keys taken from the
+// controller.
+double BareBobNanos(const AnimState& walk) {
+    const AnimTrack* bob = nullptr;
+    for (const AnimTrack& t : walk.tracks)
+        if (t.path == "Body" && t.property == TrackProperty::Position) bob = &t;
+    std::vector<float> keyTimes, keyHeights;
+    for (const AnimKey& k : bob->keys) {
+        keyTimes.push_back(k.time);
+        keyHeights.push_back(k.value.y);
+    }
+    struct Bobber {
+        float time = 0;
+        float speed = 1;
+        Vec3 localPosition{0};
+    };
+    std::vector<Bobber> items(kAnimators);
+    for (int i = 0; i < kAnimators; ++i) items[static_cast<size_t>(i)].speed = SpeedOf(i);
+    const float length = walk.length;
+    const size_t last = keyTimes.size() - 1;
+    constexpr int kPasses = 500;
+    auto start = std::chrono::steady_clock::now();
+    for (int p = 0; p < kPasses; ++p) {
+        for (Bobber& b : items) {
+            b.time += kFrame * b.speed;
+            if (b.time >= length) b.time -= length;
+            size_t k = 1;
+            while (k < last && keyTimes[k] < b.time) ++k;
+            const float f = (b.time - keyTimes[k - 1]) / (keyTimes[k] - keyTimes[k - 1]);
+            b.localPosition = Vec3(0, keyHeights[k - 1] + (keyHeights[k] - keyHeights[k - 1]) * f, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+}
+
+void BM_Animators(benchmark::State& state, const char* stateParam) {
+    auto world = MakeWorld();
+    auto* animation = world->System<AnimationSystem>();
+    std::vector<Chopper*> choppers;
+    for (int i = 0; i < kAnimators; ++i) {
+        SceneObject& w = MakeWorker(*world);
+        choppers.push_back(&w.Add<Chopper>());
+        Animator& a = w.Add<Animator>();
+        a.SetController("worker");
+        a.speed = SpeedOf(i);
+        a.SetBool(stateParam, true);
+    }
+    for (int i = 0; i < 3; ++i) animation->AnimationUpdate(kFrame);  // tracks bound, state entered
+
+    const AnimatorController& worker = *choppers.front()->gameObject().Get<Animator>()->controllerData();
+    const AnimLayer& body = worker.layers.front();
+    const double bare = BareBobNanos(body.states[static_cast<size_t>(body.FindState("walk"))]);
+    for (Chopper* c : choppers) c->blows = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) animation->AnimationUpdate(kFrame);
+    const double perUpdate = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                             static_cast<double>(state.iterations());
+
+    long blows = 0;
+    for (Chopper* c : choppers) blows += c->blows;
+    state.counters["x_bare"] = perUpdate / bare;
+    state.counters["bare_us"] = bare / 1000;
+    state.counters["blows_per_update"] = static_cast<double>(blows) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kAnimators);
+}
+BENCHMARK_CAPTURE(BM_Animators, walk, "walk")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Animators, chop, "chop")->Unit(benchmark::kMicrosecond);
 
 void BM_PanelLayout(benchmark::State& state) {
     auto world = MakeWorld();

@@ -1,10 +1,19 @@
-// What navigation costs: building the navmesh of a level-sized floor with obstacles, and one
-// frame of a full crowd (64 agents) walking between random points on it.
+// What navigation costs.
+//   navmesh build: the floor below with its obstacles rasterised into one tile (scene load).
+//   crowd:         4 and 50 NavMeshAgents walking across a 40 x 40 m floor with a few blocks in
+//                  the way, one NavigationSystem late update per iteration (Detour crowd step,
+//                  objects following their agents). Each agent paces a 14 m beat across one half
+//                  of the floor and turns back when it arrives, so the crowd stays on the move. Beside it, a bare loop
+//                  steers the same number of plain walkers straight at the same goals at the
+//                  same speed (normalise, scale, add), turning back the same way; the ratio is
+//                  the counter "x_bare". "moving" is the share of agents still walking at the
+//                  end, to show the crowd did not jam.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -14,25 +23,82 @@ namespace bs {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kEdge = 17;   // walkers turn back 3 m short of the floor's edge
+constexpr float kInner = 3;   // and 3 m short of the middle line
+// Close enough to turn back. Neighbours 1.4 m apart keep pushing each other apart as they slow
+// down, so an agent sent to an exact point can hover a few tenths short of it for good.
+constexpr float kStopping = 0.5f;
 
-// A 40 x 40 m floor with a grid of 2 x 2 m pillars every 8 m.
+// A 40 x 40 m floor with a wall down the middle and four blocks in the walkers' way.
 void BuildLevel(World& world) {
     SceneObject& floor = world.CreateObject("floor");
     floor.SetPosition(Vec3(0, -0.5f, 0));
     auto& f = floor.Add<BoxCollider>();
     f.size = Vec3(40, 1, 40);
     f.walkable = true;
-    for (int x = -16; x <= 16; x += 8)
-        for (int z = -16; z <= 16; z += 8) {
-            SceneObject& pillar = world.CreateObject("pillar");
-            pillar.SetPosition(Vec3(x + 4, 1, z + 4));
-            auto& p = pillar.Add<BoxCollider>();
-            p.size = Vec3(2, 2, 2);
-            p.navObstacle = true;
-        }
+    const struct {
+        Vec3 at, size;
+    } blocks[] = {{{0, 1, 0}, {1, 2, 30}},
+                  {{-10, 1, -6}, {3, 2, 3}},
+                  {{10, 1, 6}, {3, 2, 3}},
+                  {{-9, 1, 9}, {2, 2, 5}},
+                  {{10, 1, -9}, {5, 2, 2}}};
+    for (const auto& b : blocks) {
+        SceneObject& block = world.CreateObject("block");
+        block.SetPosition(b.at);
+        auto& c = block.Add<BoxCollider>();
+        c.size = b.size;
+        c.navObstacle = true;
+    }
 }
 
-Vec3 RandomPoint(World& world) { return Vec3(world.random.Range(-18.0f, 18.0f), 0, world.random.Range(-18.0f, 18.0f)); }
+// The two ends of walker i's beat, and the end it starts from. Half the walkers pace the west
+// half of the floor and half the east, each on a lane of its own (1.4 m apart at 50 walkers, room
+// for two agents side by side), all of a half setting out from its outer edge together.
+struct Beat {
+    Vec3 ends[2];
+    int from = 0;
+};
+
+Beat BeatOf(int i, int count) {
+    const int lanes = (count + 1) / 2;
+    const int half = i % 2, lane = i / 2;
+    const float spacing = 2 * kEdge / static_cast<float>(lanes);
+    const float z = -kEdge + (static_cast<float>(lane) + 0.5f) * spacing;
+    const float sign = half == 0 ? -1.0f : 1.0f;
+    return Beat{{Vec3(sign * kEdge, 0, z), Vec3(sign * kInner, 0, z)}, 0};
+}
+
+// Nanoseconds per pass of the bare walkers over `count` of them.
+double BareWalkNanos(int count, float speed) {
+    struct Walker {
+        Vec3 position;
+        Vec3 ends[2];
+        int heading;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < count; ++i) {
+        const Beat b = BeatOf(i, count);
+        walkers.push_back(Walker{b.ends[b.from], {b.ends[0], b.ends[1]}, 1 - b.from});
+    }
+    const float stride = speed * kFrame;
+    constexpr int kPasses = 500;
+    auto start = std::chrono::steady_clock::now();
+    for (int p = 0; p < kPasses; ++p) {
+        for (Walker& w : walkers) {
+            const Vec3 to = w.ends[w.heading] - w.position;
+            const float left = glm::length(to);
+            if (left <= stride + kStopping) {
+                w.position += to / left * std::max(left - kStopping, 0.0f);
+                w.heading = 1 - w.heading;
+            } else {
+                w.position += to / left * stride;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+}
 
 void BM_BuildNavMesh(benchmark::State& state) {
     WorldConfig config;
@@ -44,29 +110,58 @@ void BM_BuildNavMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
 
-void BM_CrowdFrame(benchmark::State& state) {
+void BM_Crowd(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     WorldConfig config;
     config.seed = 3;
     World world(config);
     BuildLevel(world);
     auto* nav = world.System<NavigationSystem>();
     nav->Rebuild();
-    std::vector<NavMeshAgent*> agents;
-    for (int i = 0; i < state.range(0); ++i) {
-        SceneObject& o = world.CreateObject("agent");
-        o.SetPosition(RandomPoint(world));
-        agents.push_back(&o.Add<NavMeshAgent>());
-        agents.back()->SetDestination(RandomPoint(world));
+
+    struct Walker {
+        NavMeshAgent* agent;
+        Beat beat;
+        int heading;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < count; ++i) {
+        const Beat b = BeatOf(i, count);
+        SceneObject& o = world.CreateObject("walker");
+        o.SetPosition(b.ends[b.from]);
+        Walker w{&o.Add<NavMeshAgent>(), b, 1 - b.from};
+        w.agent->stoppingDistance = kStopping;
+        w.agent->SetDestination(b.ends[w.heading]);
+        walkers.push_back(w);
     }
-    for (auto _ : state) {
+    long arrivals = 0;
+    auto update = [&] {
         nav->LateUpdate(kFrame);
-        for (NavMeshAgent* a : agents)
-            if (!a->pathPending() && !a->hasPath()) a->SetDestination(RandomPoint(world));
-    }
-    state.counters["agents"] = static_cast<double>(agents.size());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        for (Walker& w : walkers)
+            if (!w.agent->pathPending() && !w.agent->hasPath()) {
+                w.heading = 1 - w.heading;
+                w.agent->SetDestination(w.beat.ends[w.heading]);
+                ++arrivals;
+            }
+    };
+    for (int i = 0; i < 60; ++i) update();  // paths planned, everyone up to speed
+    arrivals = 0;
+
+    const double bare = BareWalkNanos(count, walkers.front().agent->speed);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) update();
+    const double perUpdate = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                             static_cast<double>(state.iterations());
+
+    int moving = 0;
+    for (const Walker& w : walkers) moving += glm::length(w.agent->velocity()) > 0.5f ? 1 : 0;
+    state.counters["x_bare"] = perUpdate / bare;
+    state.counters["bare_us"] = bare / 1000;
+    state.counters["moving"] = static_cast<double>(moving) / count;
+    state.counters["arrivals"] = static_cast<double>(arrivals);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_CrowdFrame)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd)->Arg(4)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bs
