@@ -52,9 +52,11 @@ struct Bare {
     virtual ~Bare() = default;
     virtual void Step(float dt) = 0;
 };
+// Kept out of line: otherwise the compiler sees the only override, inlines it into the loop and
+// vectorises the loop, and the "call" being compared with costs nothing.
 struct BareSpinner : Bare {
     float angle = 0;
-    void Step(float dt) override { angle += dt * 90; }
+    [[gnu::noinline]] void Step(float dt) override { angle += dt * 90; }
 };
 
 // Nanoseconds per pass of a bare virtual-call loop over `count` objects.

@@ -1,11 +1,87 @@
 #include "platform/engine/Scheduler.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
 
 namespace bs {
+
+namespace detail {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;  // let the address sanitizer see every frame on its own
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Free lists of frames by size class (64, 128, ... 1024 bytes), carved from 64 KiB chunks that
+// live as long as the program. Everything runs on the game thread.
+class FramePool {
+public:
+    static constexpr std::size_t kClasses = 5;
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    static int ClassOf(std::size_t size) {
+        std::size_t block = 64;
+        for (int c = 0; c < static_cast<int>(kClasses); ++c, block *= 2)
+            if (size <= block) return c;
+        return -1;
+    }
+
+    void* Take(int cls) {
+        Free*& head = free_[static_cast<std::size_t>(cls)];
+        if (!head) Refill(cls);
+        Free* f = head;
+        head = f->next;
+        return f;
+    }
+    void Give(void* p, int cls) {
+        Free* f = static_cast<Free*>(p);
+        f->next = free_[static_cast<std::size_t>(cls)];
+        free_[static_cast<std::size_t>(cls)] = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    void Refill(int cls) {
+        const std::size_t block = std::size_t{64} << cls;
+        chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
+        std::byte* base = chunks_.back().get();
+        // Hand the blocks out in address order.
+        for (std::size_t at = kChunk / block; at-- > 0;) Give(base + at * block, cls);
+    }
+    std::array<Free*, kClasses> free_{};
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+};
+
+FramePool& Pool() {
+    static FramePool pool;
+    return pool;
+}
+
+}  // namespace
+
+void* AllocateSequenceFrame(std::size_t size) {
+    const int cls = kPoolFrames ? FramePool::ClassOf(size) : -1;
+    return cls < 0 ? ::operator new(size) : Pool().Take(cls);
+}
+
+void FreeSequenceFrame(void* frame, std::size_t size) noexcept {
+    const int cls = kPoolFrames ? FramePool::ClassOf(size) : -1;
+    if (cls < 0)
+        ::operator delete(frame);
+    else
+        Pool().Give(frame, cls);
+}
+
+}  // namespace detail
 
 void WaitFor::ParkNew(Sequence::Handle handle, WaitKind kind, float seconds) const {
     handle.promise().owner->world().scheduler().Park(handle, kind, seconds);

@@ -1,10 +1,18 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 
 namespace bs {
 
 class Component;
+
+namespace detail {
+// Coroutine frames of timed sequences come from size-class pools, so that runs started together
+// sit together in memory and resuming many of them stays in cache.
+void* AllocateSequenceFrame(std::size_t size);
+void FreeSequenceFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 /// A timed sequence: a member function of a component returning Sequence and using co_await
 /// Wait/WaitRealtime/NextFrame. Take parameters by value; never make a capturing lambda a
@@ -18,6 +26,11 @@ public:
 
         template <class Self, class... Args>
         explicit promise_type(Self& self, Args&&...) : owner(&self) {}
+
+        static void* operator new(std::size_t size) { return detail::AllocateSequenceFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeSequenceFrame(frame, size);
+        }
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
