@@ -31,23 +31,23 @@ float CanvasScale(const UiRect& r, Vec2 screenSize) {
     return scaler ? scaler->ScaleFor(screenSize) : 1.0f;
 }
 
-Placed Place(const UiRect& r, Vec2 screenSize) {
+Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
     const SceneObject& self = r.gameObject();
     Vec2 own{self.localScale().x, self.localScale().y};
     Rect laid;
     Vec2 inherited{1};
     // A panel's own rectangle hangs on its projected point; its children lay out inside it.
     if (auto* panel = self.Get<WorldPanel>()) {
-        inherited = Vec2(panel->scale * CanvasScale(r, screenSize));
+        inherited = Vec2(panel->scale * canvasScale);
         Vec2 size = r.sizeDelta * inherited;
         Vec2 c = panel->screenPoint() + r.anchoredPosition * Vec2(1, -1) * inherited;
         laid = Rect{c.x - size.x * r.pivot.x, c.y - size.y * (1 - r.pivot.y), size.x, size.y};
     } else {
         Rect parent{0, 0, screenSize.x, screenSize.y};
-        inherited = Vec2(CanvasScale(r, screenSize));
+        inherited = Vec2(canvasScale);
         for (SceneObject* p = self.parent(); p; p = p->parent()) {
             if (auto* pr = p->Get<UiRect>()) {
-                Placed pp = Place(*pr, screenSize);
+                Placed pp = Place(*pr, screenSize, canvasScale);
                 parent = pp.rect;
                 inherited = pp.scale;
                 break;
@@ -64,9 +64,11 @@ Placed Place(const UiRect& r, Vec2 screenSize) {
 }
 }  // namespace
 
-Rect UiRect::ScreenRect(Vec2 screenSize) const { return Place(*this, screenSize).rect; }
+Rect UiRect::ScreenRect(Vec2 screenSize) const { return Place(*this, screenSize, CanvasScale(*this, screenSize)).rect; }
 
-Vec2 UiRect::ScreenScale(Vec2 screenSize) const { return Place(*this, screenSize).scale; }
+Vec2 UiRect::ScreenScale(Vec2 screenSize) const {
+    return Place(*this, screenSize, CanvasScale(*this, screenSize)).scale;
+}
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {
     t.Field("anchorMin", &UiRect::anchorMin)
