@@ -62,20 +62,20 @@ void Reader::Parameters(const Json& j, const std::string& ptr, AnimatorControlle
         Problem(ptr, "expected an object of name: \"bool\" | \"trigger\" | {\"type\", \"default\"}");
         return;
     }
-    for (auto& [name, spec] : j.items()) {
+    for (auto& [name, def] : j.items()) {
         std::string p = ptr + "/" + name;
         AnimParameter param;
         param.name = name;
         param.id = InternParam(name);
-        const Json* type = &spec;
-        if (spec.is_object()) {
-            UnknownKeys(spec, p, {"type", "default"});
-            if (!spec.contains("type")) {
+        const Json* type = &def;
+        if (def.is_object()) {
+            UnknownKeys(def, p, {"type", "default"});
+            if (!def.contains("type")) {
                 Problem(p, "a parameter needs a \"type\"");
                 continue;
             }
-            type = &spec["type"];
-            if (spec.contains("default")) Bool(spec["default"], p + "/default", param.defaultValue);
+            type = &def["type"];
+            if (def.contains("default")) Bool(def["default"], p + "/default", param.defaultValue);
             p += "/type";
         }
         if (*type == "bool") {
@@ -279,14 +279,14 @@ void Reader::Layer(const Json& j, const std::string& ptr, AnimatorController& c,
         Problem(ptr + "/states", "expected an object of states by name");
         return;
     }
-    for (auto& [name, spec] : states->items()) {
+    for (auto& [name, def] : states->items()) {
         if (name == "any") {
             Problem(ptr + "/states/any", "\"any\" names every state in transitions");
             continue;
         }
         AnimState s;
         s.name = name;
-        State(spec, ptr + "/states/" + name, s);
+        State(def, ptr + "/states/" + name, s);
         layer.states.push_back(std::move(s));
     }
     if (auto it = j.find("name"); it != j.end() && it->is_string()) layer.name = it->get<std::string>();
