@@ -42,8 +42,8 @@ class Rigidbody : public Component {
     /// Pushes the body away from `centre`: full `force` at the centre falling off linearly to
     /// nothing at `radius` (measured to the body's centre of mass); beyond the radius nothing
     /// happens. The push direction is taken from a centre lowered by `upwardsModifier` units,
-    /// which lifts the body as well. A body exactly at that lowered centre gets no push. A radius
-    /// of 0 pushes with the full force at any distance.
+    /// which lifts the body as well. A body exactly at that lowered centre is pushed straight
+    /// up. A radius of 0 pushes with the full force at any distance.
     void AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0,
                            ForceMode mode = ForceMode::Force);
     /// Moves the body to `position`: a kinematic body through the next step (it sweeps and

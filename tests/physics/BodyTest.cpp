@@ -157,7 +157,7 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         {"just inside, diagonal", Vec3(3, 0, 3.9f), 0, true},
         {"level with the centre, lifted", Vec3(2, 0, 0), 1.5f, true},
         {"at the centre, lifted straight up", Vec3(0), 2.0f, true},
-        {"at the centre: no away, no push", Vec3(0), 0, false},
+        {"at the centre: no away, so straight up", Vec3(0), 0, true},
         {"no radius: full force far away", Vec3(0, 0, 30), 0, true, 0},
     };
     const Vec3 centre(5, 3, 5);
@@ -179,7 +179,8 @@ TEST_F(BodyTest, ExplosionPushesAwayFromTheCentreFallingOffToNothingAtTheRadius)
         const float distance = glm::length(c.offset);
         const float falloff = c.radius > 0 ? 1 - distance / c.radius : 1;
         EXPECT_NEAR(glm::length(v), force * falloff / rb.mass, 1e-3f) << "linear fall-off";
-        const Vec3 away = glm::normalize(c.offset + Vec3(0, c.upwards, 0));
+        const Vec3 lifted = c.offset + Vec3(0, c.upwards, 0);
+        const Vec3 away = glm::length(lifted) > 0 ? glm::normalize(lifted) : Vec3(0, 1, 0);
         EXPECT_GT(glm::dot(glm::normalize(v), away), 0.999f);
         if (c.upwards > 0) {
             EXPECT_GT(v.y, 0.5f) << "the lowered centre lifts the body";

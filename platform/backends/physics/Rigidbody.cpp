@@ -99,10 +99,11 @@ void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float 
     // Pushing from a point below the centre tips the push upwards.
     const Vec3 dir = at - (centre - Vec3(0, upwardsModifier, 0));
     const float len = glm::length(dir);
-    // A body sitting exactly on the (lowered) centre has no "away": it gets no push.
-    if (len <= 1e-6f) return;
+    // A body sitting exactly on the (lowered) centre has no "away": it pops straight up, so that
+    // bricks burst from their own centres (the falling-bricks effect) still fly.
+    const Vec3 away = len > 1e-6f ? dir / len : Vec3(0, 1, 0);
     const float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
-    AddForce(dir / len * (force * falloff), mode);
+    AddForce(away * (force * falloff), mode);
 }
 
 void Rigidbody::MovePosition(Vec3 p) {
