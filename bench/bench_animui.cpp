@@ -12,11 +12,11 @@
 //              renderer asks for them each frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/BareRatio.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/World.h"
@@ -85,9 +85,7 @@ double BareBobNanos(const AnimState& walk) {
     for (int i = 0; i < kAnimators; ++i) items[static_cast<size_t>(i)].speed = SpeedOf(i);
     const float length = walk.length;
     const size_t last = keyTimes.size() - 1;
-    constexpr int kPasses = 500;
-    auto start = std::chrono::steady_clock::now();
-    for (int p = 0; p < kPasses; ++p) {
+    return bench::NanosPerPass(500, [&] {
         for (Bobber& b : items) {
             b.time += kFrame * b.speed;
             if (b.time >= length) b.time -= length;
@@ -96,9 +94,7 @@ double BareBobNanos(const AnimState& walk) {
             const float f = (b.time - keyTimes[k - 1]) / (keyTimes[k] - keyTimes[k - 1]);
             b.localPosition = Vec3(0, keyHeights[k - 1] + (keyHeights[k] - keyHeights[k - 1]) * f, 0);
         }
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+    });
 }
 
 void BM_Animators(benchmark::State& state, const char* stateParam) {
@@ -119,15 +115,10 @@ void BM_Animators(benchmark::State& state, const char* stateParam) {
     const AnimLayer& body = worker.layers.front();
     const double bare = BareBobNanos(body.states[static_cast<size_t>(body.FindState("walk"))]);
     for (Chopper* c : choppers) c->blows = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) animation->AnimationUpdate(kFrame);
-    const double perUpdate = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                             static_cast<double>(state.iterations());
+    bench::TimeAgainstBare(state, bare, [&] { animation->AnimationUpdate(kFrame); });
 
     long blows = 0;
     for (Chopper* c : choppers) blows += c->blows;
-    state.counters["x_bare"] = perUpdate / bare;
-    state.counters["bare_us"] = bare / 1000;
     state.counters["blows_per_update"] = static_cast<double>(blows) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }

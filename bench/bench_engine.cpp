@@ -7,10 +7,10 @@
 // counter "x_bare".
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "bench/BareRatio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
@@ -63,25 +63,15 @@ struct BareSpinner : Bare {
 double BareLoopNanos(int count) {
     std::vector<std::unique_ptr<Bare>> items;
     for (int i = 0; i < count; ++i) items.push_back(std::make_unique<BareSpinner>());
-    constexpr int kPasses = 500;
-    auto start = std::chrono::steady_clock::now();
-    for (int p = 0; p < kPasses; ++p) {
+    return bench::NanosPerPass(500, [&] {
         for (auto& b : items) b->Step(1.0f / 60);
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+    });
 }
 
 // Runs world frames for the benchmark and reports their cost against the bare loop.
 void TimeFrames(benchmark::State& state, World& world) {
     const int count = static_cast<int>(state.range(0));
-    const double bare = BareLoopNanos(count);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) world.Frame(1.0f / 60);
-    const double perFrame =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    state.counters["x_bare"] = perFrame / bare;
+    bench::TimeAgainstBare(state, BareLoopNanos(count), [&] { world.Frame(1.0f / 60); });
     state.SetItemsProcessed(state.iterations() * count);
 }
 

@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "bench/BareRatio.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -82,9 +82,7 @@ double BareWalkNanos(int count, float speed) {
         walkers.push_back(Walker{b.ends[b.from], {b.ends[0], b.ends[1]}, 1 - b.from});
     }
     const float stride = speed * kFrame;
-    constexpr int kPasses = 500;
-    auto start = std::chrono::steady_clock::now();
-    for (int p = 0; p < kPasses; ++p) {
+    return bench::NanosPerPass(500, [&] {
         for (Walker& w : walkers) {
             const Vec3 to = w.ends[w.heading] - w.position;
             const float left = glm::length(to);
@@ -95,9 +93,7 @@ double BareWalkNanos(int count, float speed) {
                 w.position += to / left * stride;
             }
         }
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kPasses;
+    });
 }
 
 void BM_BuildNavMesh(benchmark::State& state) {
@@ -148,15 +144,10 @@ void BM_Crowd(benchmark::State& state) {
     arrivals = 0;
 
     const double bare = BareWalkNanos(count, walkers.front().agent->speed);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) update();
-    const double perUpdate = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                             static_cast<double>(state.iterations());
+    bench::TimeAgainstBare(state, bare, update);
 
     int moving = 0;
     for (const Walker& w : walkers) moving += glm::length(w.agent->velocity()) > 0.5f ? 1 : 0;
-    state.counters["x_bare"] = perUpdate / bare;
-    state.counters["bare_us"] = bare / 1000;
     state.counters["moving"] = static_cast<double>(moving) / count;
     state.counters["arrivals"] = static_cast<double>(arrivals);
     state.SetItemsProcessed(state.iterations() * count);

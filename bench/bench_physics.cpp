@@ -10,11 +10,11 @@
 //       trigger zones, through whole frames (the solver's share; no bare counterpart).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench/BareRatio.h"
 #include "platform/engine/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -75,8 +75,7 @@ double BareTriggerNanos(double& beganPerPass) {
     long began = 0;
     float t = 0;
     constexpr int kPasses = 400;  // 8 s of motion, about one full swing
-    auto start = std::chrono::steady_clock::now();
-    for (int p = 0; p < kPasses; ++p) {
+    const double nanos = bench::NanosPerPass(kPasses, [&] {
         t += kStep;
         for (int i = 0; i < kMovers; ++i) movers[static_cast<size_t>(i)] = MoverAt(i, t);
         for (size_t m = 0; m < movers.size(); ++m)
@@ -87,11 +86,9 @@ double BareTriggerNanos(double& beganPerPass) {
                 last = now;
             }
         benchmark::DoNotOptimize(began);
-        benchmark::ClobberMemory();
-    }
-    const double nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    });
     beganPerPass = static_cast<double>(began) / kPasses;
-    return nanos / kPasses;
+    return nanos;
 }
 
 void BM_MoversThroughTriggers(benchmark::State& state) {
@@ -125,15 +122,10 @@ void BM_MoversThroughTriggers(benchmark::State& state) {
 
     double bareBegan = 0;
     const double bare = BareTriggerNanos(bareBegan);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) step();
-    const double perStep = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
+    bench::TimeAgainstBare(state, bare, step);
 
     long began = 0;
     for (TriggerTally* tally : tallies) began += tally->began;
-    state.counters["x_bare"] = perStep / bare;
-    state.counters["bare_us"] = bare / 1000;
     state.counters["began_per_step"] = static_cast<double>(began) / static_cast<double>(state.iterations());
     state.counters["bare_began_per_step"] = bareBegan;
 }
