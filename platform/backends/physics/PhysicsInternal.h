@@ -162,6 +162,9 @@ struct PhysicsSystem::Impl {
     /// Follows a new object scale by scaling the shape in place (no new Bullet objects); false
     /// when the shape has to be made again.
     bool Rescale(PhysicsCollider& pc, Vec3 scale);
+    // Brings a collider without a body to its object's present scale and placement. False when
+    // it had to be rebuilt: it then sits at the end of `loose`, and its old slot holds another.
+    bool FollowObject(PhysicsCollider& pc);
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

@@ -465,32 +465,42 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
         if (pc.trigger) continue;  // placed just before the trigger pass
-        const SceneObject& o = pc.owner->gameObject();
-        const Vec3 scale = o.lossyScale();
-        if (scale != pc.shapeScale) WakeAround(*pc.object);  // whatever rested on it as it was
-        if (scale != pc.shapeScale && Rescale(pc, scale)) {
+        if (!FollowObject(pc)) --i;
+    }
+}
+
+bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
+    // Solid colliders wake what rests on them when they change; triggers only move.
+    const bool solid = !pc.trigger;
+    const SceneObject& o = pc.owner->gameObject();
+    if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale) {
+        if (solid) WakeAround(*pc.object);  // whatever rested on it as it was
+        if (Rescale(pc, scale)) {
             // Scaled in place: only its placement and box in the broadphase change.
             pc.lastRotation = Quat(0, 0, 0, 0);  // forces the placement below
-        } else if (scale != pc.shapeScale) {
+        } else {
             // A new size: a new shape (and fresh pairs in the broadphase).
+            const bool mobile = pc.mobile;
             RemoveLoose(pc);
             AddLoose(pc);
-            pc.mobile = true;
-            --i;  // the swap-remove moved another collider into this slot; AddLoose appended
-            continue;
-        }
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
-        if (p != pc.lastPosition || r != pc.lastRotation) {
-            WakeAround(*pc.object);  // whatever rested on it at its old place
-            pc.lastPosition = p;
-            pc.lastRotation = r;
-            pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
-            dynamics->updateSingleAabb(pc.object.get());
-            WakeAround(*pc.object);  // and whatever it now runs into
-            pc.mobile = true;
+            pc.mobile = solid || mobile;
+            return false;
         }
     }
+    const Vec3 p = o.position();
+    const Quat r = o.rotation();
+    if (p != pc.lastPosition || r != pc.lastRotation) {
+        if (solid) WakeAround(*pc.object);  // whatever rested on it at its old place
+        pc.lastPosition = p;
+        pc.lastRotation = r;
+        pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
+        if (solid) {
+            dynamics->updateSingleAabb(pc.object.get());
+            WakeAround(*pc.object);  // and whatever it now runs into
+        }
+        pc.mobile = true;
+    }
+    return true;
 }
 
 void PhysicsSystem::Impl::WriteBack() {
@@ -511,25 +521,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
         if (!pc.trigger) continue;
-        const SceneObject& o = pc.owner->gameObject();
-        if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale && Rescale(pc, scale)) {
-            pc.lastRotation = Quat(0, 0, 0, 0);  // forces the placement below
-        } else if (scale != pc.shapeScale) {
-            const bool mobile = pc.mobile;
-            RemoveLoose(pc);
-            AddLoose(pc);
-            pc.mobile = mobile;
-            --i;  // the swap-remove moved another collider into this slot; AddLoose appended
-            continue;
-        }
-        const Vec3 p = o.position();
-        const Quat r = o.rotation();
-        if (p != pc.lastPosition || r != pc.lastRotation) {
-            pc.lastPosition = p;
-            pc.lastRotation = r;
-            pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
-            pc.mobile = true;
-        }
+        if (!FollowObject(pc)) --i;
     }
     // The broadphase pairs as of the poses after this step.
     dynamics->updateAabbs();
