@@ -1,6 +1,8 @@
 #include "app/Trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <iostream>
 #include <string>
@@ -23,11 +25,12 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
     }
     file_ = std::make_unique<std::ofstream>(file, std::ios::trunc);
     out_ = file_.get();
+    if (!file_->is_open()) failure_ = std::strerror(errno);
 }
 
 void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
                          const char* numberKey) {
-    if (!out_) return;
+    if (!ok()) return;
     nlohmann::ordered_json line;
     // Milliseconds are plenty for reading a run, and keep the lines short.
     line["t"] = std::round(world_.time.time * 1000.0) / 1000.0;
@@ -37,6 +40,8 @@ void TraceObserver::Emit(const char* event, const char* key, const char* text, i
     if (numberKey) line[numberKey] = number;
     *out_ << line.dump() << '\n';
     out_->flush();
+    // Each line is flushed, so a full disk shows on the line that did not fit.
+    if (!out_->good()) failure_ = errno ? std::strerror(errno) : "write failed";
 }
 
 void TraceObserver::OnSceneLoaded() {
