@@ -34,7 +34,7 @@ int RunHeadless(const CommandLine& cl) {
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(run.frameTime);
         if (trace) trace->AfterFrame();
-        if (!TraceWritten(run, trace.get())) return 1;
+        if (!TraceWritten(run, trace.get())) return EndRun(world, 1);
         if (!run.demo) continue;
         if (managerLoad != world.sceneLoads()) {
             manager = world.FindFirst<MyGameManager>();

@@ -57,7 +57,7 @@ int RunWindowed(const CommandLine& cl) {
         elapsed += dt;
         world.Frame(dt);
         if (trace) trace->AfterFrame();
-        if (!TraceWritten(cl, trace.get())) return 1;
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
     return EndRun(world, 0);
 }
