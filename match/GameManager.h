@@ -59,7 +59,8 @@ public:
     bool win = false;
 
     /// Reads the level number, copies its template and wires the level's match manager.
-    /// A saved number without a template falls back to level 1 (the saved value is kept).
+    /// A saved number without a template falls back to level 1, which is what the quit step
+    /// then saves.
     void OnCreate() override;
     /// While lose is set starts a run of "PlayerLose", else while win is set one of "PlayerWin",
     /// whenever no run of either is going.

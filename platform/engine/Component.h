@@ -11,14 +11,14 @@ class TypeInfo;
 class World;
 struct Time;
 
-/// The steps a component can take part in; a type is listed for a step only if it overrides it.
+/// The per-frame and quit steps that have dispatch lists; a type is listed for a step only if it
+/// overrides it. (Every component gets its first-frame step once, listed or not.)
 enum Step : uint32_t {
-    kStepFirstFrame = 1u << 0,
-    kStepPhysics = 1u << 1,
-    kStepFrame = 1u << 2,
-    kStepLate = 1u << 3,
-    kStepOverlay = 1u << 4,
-    kStepQuit = 1u << 5,
+    kStepPhysics = 1u << 0,
+    kStepFrame = 1u << 1,
+    kStepLate = 1u << 2,
+    kStepOverlay = 1u << 3,
+    kStepQuit = 1u << 4,
 };
 
 /// The base of every behaviour. All steps are optional; a disabled component or one on an
