@@ -92,6 +92,8 @@ namespace detail {
 /// Logs the exception being handled (call it inside a catch block) as one error line naming the
 /// object, the component and the step or entry it came from: "Worker/AIManager.ChopTower: what".
 void ReportThrow(const Component& c, std::string_view step) noexcept;
+/// The same for game code reached some other way (a callback handed to a service).
+void ReportThrow(std::string_view object, std::string_view component, std::string_view step) noexcept;
 }  // namespace detail
 
 template <class T>
