@@ -13,7 +13,8 @@
 // Keys of "with" are "[innerId:]Component.field" or "[innerId:]name|tag|active|position|
 // rotation|scale"; without innerId they apply to the placed root. A field that refers to an
 // object takes an id of the same file; objects inside a placed template are "placedId/innerId".
-// Templates are found by name as templates/NAME.json, levels/NAME.json or scenes/NAME.json.
+// Templates are found by name as templates/NAME.json, else levels/NAME.json; scenes as
+// scenes/NAME.json. A name with a path in it is refused.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -64,7 +65,8 @@ public:
     /// Copies a template into the world; the copy's creation and enable steps run here.
     SceneObject* Instantiate(std::string_view name, const InstantiateOptions& options,
                              std::vector<AssetProblem>& problems);
-    /// Makes a scene's objects; false with problems (objects made before the error stay).
+    /// Makes a scene's objects; false with problems, and then none of them are kept (every field
+    /// is read before any is made for good, so no creation step has run).
     bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
 
     /// Checks a file (scene, template or animation controller) without keeping anything:
