@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "agents/AIManager.h"
-#include "bench/BareRatio.h"
 #include "match/GameManager.h"
 #include "match/MyGameManager.h"
 #include "platform/engine/Log.h"
@@ -51,45 +50,39 @@ void StartRound(World& world, bool workers) {
         if (*w) (*w)->SetEnabled(false);
 }
 
-// The best of three rounds, so that a cold start does not flatter the workers.
-double BareFrameNanos() {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        World world(Config());
-        StartRound(world, false);
-        const double ns = bench::NanosPerPass(kRoundFrames, [&] { world.Frame(kFrame); });
-        if (round == 0 || ns < best) best = ns;
-    }
-    return best;
-}
-
 void FourWorkers(benchmark::State& state) {
     LogCapture quiet;
-    const double bare = BareFrameNanos();
-    World world(Config());
-    StartRound(world, true);
+    // The two rounds run side by side, a frame of each in turn, so that a busy machine slows
+    // both alike.
+    World working(Config()), bare(Config());
+    StartRound(working, true);
+    StartRound(bare, false);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration withWorkers{}, without{};
     int played = 0;
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration paused{};
     for (auto _ : state) {
-        world.Frame(kFrame);
+        const auto t0 = Clock::now();
+        working.Frame(kFrame);
+        const auto t1 = Clock::now();
+        bare.Frame(kFrame);
+        const auto t2 = Clock::now();
+        withWorkers += t1 - t0;
+        without += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (++played == kRoundFrames) {
-            state.PauseTiming();
-            const auto p = std::chrono::steady_clock::now();
-            StartRound(world, true);
-            paused += std::chrono::steady_clock::now() - p;
+            StartRound(working, true);
+            StartRound(bare, false);
             played = 0;
-            state.ResumeTiming();
         }
     }
-    const double perFrame =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start - paused).count() /
-        static_cast<double>(state.iterations());
-    state.counters["x_bare"] = perFrame / bare;
-    state.counters["bare_us"] = bare / 1000;
-    state.counters["worker_us"] = (perFrame - bare) / 4 / 1000;
+    const double n = static_cast<double>(state.iterations());
+    const double perFrame = std::chrono::duration<double, std::nano>(withWorkers).count() / n;
+    const double perBare = std::chrono::duration<double, std::nano>(without).count() / n;
+    state.counters["x_bare"] = perFrame / perBare;
+    state.counters["bare_us"] = perBare / 1000;
+    state.counters["worker_us"] = (perFrame - perBare) / 4 / 1000;
 }
-BENCHMARK(FourWorkers)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(FourWorkers)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 }  // namespace
 }  // namespace bs
