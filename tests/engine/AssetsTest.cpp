@@ -144,6 +144,21 @@ TEST_F(AssetsTest, APlacementMayReferToObjectsOutsideTheTemplate) {
     EXPECT_TRUE(sample->partnerSetAtCreation);
 }
 
+TEST_F(AssetsTest, APlacementMayAddComponentsToThePlacedRoot) {
+    w.assets.Write("templates/body.json", R"({"root": {"name": "body", "components": [{"type": "Part", "value": 1}],
+        "children": [{"name": "arm", "id": "arm"}]}})");
+    w.assets.Write("templates/fighter.json", R"({"root": {"template": "body", "id": "b",
+        "components": [{"type": "Sample", "count": 3, "partner": "b/arm"}], "with": {"Part.value": 2}}})");
+    SceneObject* f = w->Instantiate("fighter");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Get<Sample>());
+    EXPECT_EQ(f->Get<Sample>()->count, 3);
+    EXPECT_EQ(f->Get<Sample>()->partner.Get(), f->child(0));
+    EXPECT_TRUE(f->Get<Sample>()->partnerSetAtCreation);
+    EXPECT_EQ(f->Get<Part>()->value, 2);
+    EXPECT_EQ(&*f->components().front(), static_cast<Component*>(f->Get<Part>())) << "after the template's own";
+}
+
 TEST_F(AssetsTest, BadDataIsReportedWithFileAndPointerAndNothingIsMade) {
     struct Case {
         const char* body;  // the root object
