@@ -5,7 +5,7 @@ bs_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
-  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev clang
 )
 
 bs_install_deps() {
