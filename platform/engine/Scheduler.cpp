@@ -20,7 +20,7 @@ constexpr bool kPoolFrames = true;
 #endif
 
 // Free lists of frames by size class (64, 128, ... 1024 bytes), carved from 64 KiB chunks that
-// live as long as the program. Everything runs on the game thread.
+// live as long as their thread. A world and its sequences stay on the thread that made them.
 class FramePool {
 public:
     static constexpr std::size_t kClasses = 5;
@@ -61,8 +61,10 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
 };
 
+// One pool per thread: a world runs on one thread, and worlds on other threads must not share
+// free lists with it.
 FramePool& Pool() {
-    static FramePool pool;
+    static thread_local FramePool pool;
     return pool;
 }
 

@@ -66,7 +66,8 @@ private:
     long running_ = -1;  // index of the run being resumed
     bool resuming_ = false;
     bool needsCompaction_ = false;
-    static inline Scheduler* resumingNow_ = nullptr;
+    // Per thread: each thread resumes its own world's runs.
+    static inline thread_local Scheduler* resumingNow_ = nullptr;
 };
 
 void WaitFor::await_suspend(Sequence::Handle handle) const {

@@ -12,6 +12,7 @@
 
 #include "app/Trace.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SharedFileCache.h"
 #include "platform/engine/World.h"
 #include "tests/support/TestWorld.h"
 
@@ -109,6 +110,8 @@ TEST(WorldsSideBySide, EightRoundsOnEightThreadsPlayAsEachPlaysAlone) {
     std::vector<Outcome> alone(n), together(n);
     for (size_t i = 0; i < n; ++i) alone[i] = Play(kRounds[i]);
 
+    // The threads start cold, so that they race to read and parse the same files.
+    ClearSharedFileCaches();
     std::vector<std::thread> threads;
     for (size_t i = 0; i < n; ++i) threads.emplace_back([&, i] { together[i] = Play(kRounds[i]); });
     for (auto& t : threads) t.join();
