@@ -14,6 +14,8 @@ namespace bs {
 ///   rotr32(uint32(((old >> 18) ^ old) >> 27), old >> 59) of the state before the step.
 /// - Below(n), a uniform integer in [0, n), is the reference pcg32_boundedrand_r: draws r until
 ///   r >= (2^32 - n) mod n, then r mod n.
+/// Draw once per statement: compilers work a call's arguments out in different orders, so
+/// `Vec3(r.Value(), r.Value(), 0)` would not replay from one to another.
 class Random {
 public:
     explicit Random(uint32_t seed = 1) { Seed(seed); }
