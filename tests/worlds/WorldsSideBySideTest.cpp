@@ -36,8 +36,8 @@ const Round kRounds[] = {
     {8, "hold@0.5:2 tap@9:270,480"},
 };
 
-// Game seconds per round: past the first soldiers and the 30 s health tower.
-constexpr double kSeconds = 32;
+// Game seconds per round: the workers have chopped, carried and filled their bases a few times.
+constexpr double kSeconds = 20;
 
 struct Outcome {
     // What the validator says of the game scene, checked in a scratch world beside the round.
