@@ -6,12 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-bs_install_deps
+bs_install_deps "${bs_packages[@]}" "${bs_clang_packages[@]}"
 werror=${BS_WARNINGS_AS_ERRORS:-OFF}
 cmake --preset clang -DBS_WARNINGS_AS_ERRORS="$werror" >/dev/null
-cmake --build --preset clang
+cmake --build --preset clang -j "$(bs_jobs)"
 cmake --preset dev -DBS_WARNINGS_AS_ERRORS="$werror" >/dev/null
-cmake --build build/dev --target bricksiege
+cmake --build build/dev -j "$(bs_jobs)" --target bricksiege
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # A seed and a script per round, different enough to reach different outcomes.
