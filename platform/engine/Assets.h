@@ -59,7 +59,8 @@ public:
     std::optional<std::filesystem::path> FindScene(std::string_view name) const;
     bool TemplateExists(std::string_view name) const { return FindTemplate(name).has_value(); }
 
-    /// Parsed (and cached) JSON of a file; nullptr with problems on error.
+    /// Parsed JSON of a file; nullptr with problems on error. Each file is parsed once per
+    /// process (see SharedFileCache.h); this world keeps what it got until ClearCache.
     const nlohmann::json* Load(const std::filesystem::path& file, std::vector<AssetProblem>& problems);
 
     /// Copies a template into the world; the copy's creation and enable steps run here.
@@ -81,8 +82,9 @@ public:
                                  std::vector<AssetProblem>& problems);
     static void RegisterFolderChecker(const std::string& folder, FileChecker checker);
 
-    /// Drops the cache (tests that rewrite files).
-    void ClearCache() { cache_.clear(); }
+    /// Forgets the files this world got, here and in the shared cache (tests that rewrite
+    /// files): the next Load reads them again. Other worlds keep the copies they hold.
+    void ClearCache();
 
     /// Path of `file` relative to the root's parent, as error lines show it ("assets/levels/1.json").
     std::string DisplayName(const std::filesystem::path& file) const;
@@ -90,7 +92,7 @@ public:
 private:
     World& world_;
     std::filesystem::path root_;
-    std::map<std::string, std::unique_ptr<nlohmann::json>> cache_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
 };
 
 }  // namespace bs

@@ -232,5 +232,38 @@ TEST_F(AssetsTest, ValidateReportsEveryProblemOfAFile) {
     EXPECT_NE(all.find("/root/components/1/type"), std::string::npos) << all;
 }
 
+TEST_F(AssetsTest, WorldsShareEachParsedFileAndARewrittenFileIsReadAgain) {
+    auto file = w.assets.Write("templates/shared.json", R"({"root": {"name": "old"}})");
+    std::vector<AssetProblem> problems;
+    const Json* first = w->assets.Load(file, problems);
+    ASSERT_NE(first, nullptr);
+    World second(w->config());
+    EXPECT_EQ(second.assets.Load(file, problems), first) << "parsed once for the process";
+
+    w.assets.Write("templates/shared.json", R"({"root": {"name": "newer"}})");
+    World third(w->config());
+    const Json* rewritten = third.assets.Load(file, problems);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ((*rewritten)["root"]["name"], "newer");
+    // Worlds that already hold a copy keep it whole until they let it go.
+    EXPECT_EQ(second.assets.Load(file, problems), first);
+    EXPECT_EQ((*first)["root"]["name"], "old");
+    w->assets.ClearCache();
+    EXPECT_EQ((*w->assets.Load(file, problems))["root"]["name"], "newer");
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(ScratchWorld, WithoutStorageReadsAndWritesNoDataDirectory) {
+    test::TempDir data;
+    data.Write("settings.json", R"({"level": 3})");
+    WorldConfig config;
+    config.dataDir = data.path();
+    config.storage = false;
+    World scratch(config);
+    EXPECT_EQ(scratch.settings.GetInt("level", 1), 1);
+    EXPECT_FALSE(scratch.settings.Save());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace bs
