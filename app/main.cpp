@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
+#include "app/Validate.h"
 #include "app/Windowed.h"
 #include "match/MyGameManager.h"
 #include "platform/input/InputScript.h"
@@ -19,25 +20,7 @@ namespace {
 
 int Validate(const bs::CommandLine& cl) {
     std::filesystem::path root = cl.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : std::filesystem::path(cl.assetsDir);
-    std::vector<std::filesystem::path> files;
-    if (cl.files.empty()) {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-    } else {
-        for (auto& f : cl.files) files.emplace_back(f);
-    }
-    int problems = 0;
-    for (auto& f : files) {
-        for (auto& p : bs::Assets::Validate(f, root)) {
-            std::printf("%s\n", p.ToString().c_str());
-            ++problems;
-        }
-    }
-    if (problems == 0) std::printf("%zu files, no problems\n", files.size());
-    return problems ? 1 : 0;
+    return bs::ValidateAssets(root, cl.files, stdout, stderr);
 }
 
 const char* StateName(bs::GameState state) {

@@ -7,6 +7,7 @@
 #include "match/Level.h"
 #include "match/MyGameManager.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/kit/TwinStickMotor.h"
 #include "platform/kit/VirtualCamera.h"
@@ -43,6 +44,13 @@ void GameManager::OnCreate() {
     if (!w.assets.TemplateExists(names::LevelTemplate(currentLevel))) currentLevel = names::kDefaultLevel;
 
     level = w.Instantiate(names::LevelTemplate(currentLevel));
+    if (!level && currentLevel != names::kDefaultLevel) {
+        // Its file's problems are logged above; a round on the first level beats none at all.
+        log::Error("level " + std::to_string(currentLevel) + " cannot be built; playing level " +
+                   std::to_string(names::kDefaultLevel));
+        currentLevel = names::kDefaultLevel;
+        level = w.Instantiate(names::LevelTemplate(currentLevel));
+    }
     MyGameManager* m = LevelManager();
     if (!m) return;
 

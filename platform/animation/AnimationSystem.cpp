@@ -29,15 +29,12 @@ std::shared_ptr<const AnimatorController> AnimationSystem::Load(const std::strin
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     std::shared_ptr<AnimatorController> c;
     std::vector<AssetProblem> problems;
-    auto file = world().assets.root() / "animators" / (name + ".json");
-    bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                 name.front() != '.';
-    if (!plain) {
-        problems.push_back({"assets", "", "bad animation controller name \"" + name + "\""});
-    } else if (const nlohmann::json* doc = world().assets.Load(file, problems)) {
+    if (auto file = world().assets.FindDataFile("animators", name); !file) {
+        problems.push_back({"assets", "", "no animation controller \"" + name + "\" (animators/NAME.json)"});
+    } else if (const nlohmann::json* doc = world().assets.Load(*file, problems)) {
         auto parsed = std::make_shared<AnimatorController>();
         parsed->name = name;
-        if (AnimatorController::Parse(*doc, world().assets.DisplayName(file), *parsed, problems)) c = parsed;
+        if (AnimatorController::Parse(*doc, world().assets.DisplayName(*file), *parsed, problems)) c = parsed;
     }
     for (auto& p : problems) log::Error(p.ToString());
     cache_[name] = c;

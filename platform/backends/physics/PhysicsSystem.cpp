@@ -100,7 +100,6 @@ void PhysicsSystem::Impl::MakeWorld() {
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
-    ++generation;
     previous.clear();
     current.clear();
     began.clear();
@@ -108,6 +107,13 @@ void PhysicsSystem::Impl::MakeWorld() {
 
 void PhysicsSystem::Impl::DropWorld() {
     if (dynamics) {
+        // Every broadphase pair goes first, in one sweep: removing an object looks through all
+        // pairs for its own, so removing objects one by one from a crowded world costs objects
+        // times pairs (5,000 triggers on one object took minutes).
+        struct DropEvery : btOverlapCallback {
+            bool processOverlap(btBroadphasePair&) override { return true; }
+        } every;
+        broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&every, dispatcher.get());
         for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
@@ -395,6 +401,11 @@ void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
 
 void PhysicsSystem::Impl::Attach(Collider& c) {
     PhysicsCollider& pc = *c.state_;
+    if (unloading) {
+        // Left for the next scene's first step, should its object outlive the teardown.
+        if (std::find(pending.begin(), pending.end(), &pc) == pending.end()) pending.push_back(&pc);
+        return;
+    }
     pc.attached = true;
     Rigidbody* rb = pc.trigger ? nullptr : BodyFor(c);
     if (rb) {
@@ -417,7 +428,8 @@ void PhysicsSystem::Impl::Detach(Collider& c) {
         std::erase(b->members, &pc);
         pc.body = nullptr;
         pc.childIndex = -1;
-        RebuildBody(*b);
+        // In a teardown the body waits for the next scene (if it outlives this one).
+        if (!unloading) RebuildBody(*b);
     } else {
         RemoveLoose(pc);
     }
@@ -426,6 +438,7 @@ void PhysicsSystem::Impl::Detach(Collider& c) {
 // --- each step -------------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::FlushPending() {
+    if (unloading) return;
     // Attaching may switch nothing on or off, so the list is stable while it runs.
     for (size_t i = 0; i < pending.size(); ++i) {
         PhysicsCollider& pc = *pending[i];
@@ -624,6 +637,7 @@ PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_u
     impl_->world = &world;
     impl_->self = this;
     impl_->MakeWorld();
+    impl_->generation = 1;
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -643,10 +657,32 @@ void PhysicsSystem::FixedStep(float dt) {
     m.Deliver();
 }
 
-void PhysicsSystem::SceneCleared() {
+void PhysicsSystem::SceneUnloading() {
+    // The scene's world goes whole; what its objects then take away one by one is only our own
+    // bookkeeping. Queries during the teardown see an empty world.
     Impl& m = *impl_;
     m.DropWorld();
     m.MakeWorld();
+    for (auto& b : m.bodies) {
+        while (b->compound->getNumChildShapes() > 0)
+            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+        b->body->setCollisionShape(m.emptyShape.get());
+    }
+    for (auto& c : m.colliders)
+        if (!c->body) {
+            c->object.reset();
+            c->listIndex = -1;
+        }
+    m.loose.clear();
+    m.unloading = true;
+}
+
+void PhysicsSystem::SceneCleared() {
+    Impl& m = *impl_;
+    m.unloading = false;
+    m.DropWorld();
+    m.MakeWorld();
+    ++m.generation;
     // Normally nothing is left after the old scene's teardown; anything that is (kept across
     // loads) goes into the new world.
     for (auto& b : m.bodies) m.RebuildBody(*b);
