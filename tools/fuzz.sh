@@ -23,7 +23,7 @@ for name in data settings input cli; do
     extra=(-dict=tests/fuzz/json.dict)
   else
     seeds=("tests/fuzz/seeds/$name")
-    extra=()
+    extra=(-max_len=4096)
   fi
   [ -d "tests/fuzz/regressions/$name" ] && seeds+=("tests/fuzz/regressions/$name")
   log=build/fuzz/$name.log

@@ -48,7 +48,9 @@ public:
         if (e.id == 406) {
             // A number beyond a double: nlohmann would throw out_of_range from deep in the parse.
             error_.pointer = Pointer();
-            error_.problem = "number " + token + " is out of range (" + LineColumn(text_, position) + ")";
+            // The position is that of the number's last character; the line shows where it begins.
+            const size_t start = position >= token.size() ? position - token.size() + 1 : position;
+            error_.problem = "number " + token + " is out of range (" + LineColumn(text_, start) + ")";
         } else {
             std::string what = e.what();
             if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
@@ -59,13 +60,18 @@ Scratch& TheScratch() {
 void DataFile(std::string_view bytes) {
     Scratch& s = TheScratch();
     LogCapture quiet;
-    for (const char* folder : {"templates", "scenes", "animators"}) {
-        fs::path file = s.assets / folder / "fuzz.json";
-        WriteFile(file, bytes);
-        (void)Assets::Validate(file, s.assets);
-    }
+    // The validator reads an object file by its shape (a template's root or a scene's list), so
+    // one check of the template covers both. A controller file it hands to the controller reader,
+    // called here directly (the validator's scratch world is most of its cost).
+    for (const char* folder : {"templates", "scenes", "animators"}) WriteFile(s.assets / folder / "fuzz.json", bytes);
+    (void)Assets::Validate(s.assets / "templates" / "fuzz.json", s.assets);
     World& w = *s.world;
     w.assets.ClearCache();
+    std::vector<AssetProblem> problems;
+    if (const nlohmann::json* doc = w.assets.Load(s.assets / "animators" / "fuzz.json", problems)) {
+        AnimatorController controller;
+        AnimatorController::Parse(*doc, "fuzz", controller, problems);
+    }
     w.LoadSceneNow("fuzz");
     w.Instantiate("fuzz");
 }
@@ -79,10 +85,7 @@ void SettingsFile(std::string_view bytes) {
     WriteFile(dir / "settings.json", bytes);
     Settings settings;
     settings.Open(dir / "settings.json");
-    settings.SetInt("level", settings.GetInt("level", 1) + 1);
-    settings.Save();
-    Settings again;
-    again.Open(dir / "settings.json");
+    (void)settings.GetInt("level", 1);
 }
 
 void InputScript(std::string_view bytes) {

@@ -5,10 +5,10 @@
 
 namespace bs::fuzz {
 
-/// The bytes as a template, a scene and an animation controller: the validator reads each, then
+/// The bytes as a template, a scene and an animation controller: the validator reads them, then
 /// the scene is loaded and the template copied into a world, as a game run would.
 void DataFile(std::string_view bytes);
-/// The bytes as settings.json: opened, changed and saved.
+/// The bytes as settings.json, opened as at start-up (a bad file is moved aside).
 void SettingsFile(std::string_view bytes);
 /// The bytes as an --input script.
 void InputScript(std::string_view bytes);

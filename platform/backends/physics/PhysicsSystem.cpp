@@ -90,9 +90,12 @@ float DampingForDrag(float drag, float dt) {
 // --- the Bullet world ------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::MakeWorld() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    dispatcher->setNearCallback(SkipTriggersNearCallback);
+    // The configuration's memory pools (megabytes) serve world after world.
+    if (!config) {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        dispatcher->setNearCallback(SkipTriggersNearCallback);
+    }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -107,13 +110,17 @@ void PhysicsSystem::Impl::MakeWorld() {
 
 void PhysicsSystem::Impl::DropWorld() {
     if (dynamics) {
-        // Every broadphase pair goes first, in one sweep: removing an object looks through all
-        // pairs for its own, so removing objects one by one from a crowded world costs objects
-        // times pairs (5,000 triggers on one object took minutes).
-        struct DropEvery : btOverlapCallback {
-            bool processOverlap(btBroadphasePair&) override { return true; }
-        } every;
-        broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&every, dispatcher.get());
+        // The broadphase pairs go first, all at once: removing an object looks through every
+        // pair for its own, so removing objects one by one from a crowded world costs objects
+        // times pairs (5,000 triggers on one object took minutes and held 12.5 million pairs).
+        // One pass frees the contact algorithms (trigger pairs have none); the list is then
+        // emptied whole. Its hash index is left stale, which is safe: until the broadphase is
+        // deleted below, only removals run, and they walk the (now empty) list.
+        btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            if (pairs[i].m_algorithm) cache->cleanOverlappingPair(pairs[i], dispatcher.get());
+        pairs.resize(0);
         for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
@@ -121,8 +128,6 @@ void PhysicsSystem::Impl::DropWorld() {
     dynamics.reset();
     solver.reset();
     broadphase.reset();
-    dispatcher.reset();
-    config.reset();
 }
 
 void PhysicsSystem::Impl::WakeAround(const btCollisionObject& object) {
@@ -645,6 +650,8 @@ PhysicsSystem::~PhysicsSystem() {
     for (auto& b : impl_->bodies) b->owner->body_ = nullptr;
     for (auto& c : impl_->colliders) c->owner->state_ = nullptr;
     impl_->DropWorld();
+    impl_->dispatcher.reset();
+    impl_->config.reset();
 }
 
 void PhysicsSystem::FixedStep(float dt) {
