@@ -34,20 +34,6 @@ bool IsPlainName(std::string_view name) {
     return true;
 }
 
-std::string Escape(std::string_view key) {
-    // JSON pointer escaping of one reference token.
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The ids of one file: ids of objects inside placed templates appear as "placedId/innerId".
 struct Scope {
     std::string file;
@@ -183,7 +169,7 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
         return nullptr;
     }
     for (auto& [key, value] : j.items())
-        if (!kObjectKeys.contains(key)) Problem(scope, ptr + "/" + Escape(key), "unknown key \"" + key + "\"");
+        if (!kObjectKeys.contains(key)) Problem(scope, ptr + "/" + PointerToken(key), "unknown key \"" + key + "\"");
     if (j.contains("template")) return PlaceTemplate(j, ptr, scope, parent);
     if (j.contains("with")) Problem(scope, ptr + "/with", "\"with\" goes with \"template\"");
 
@@ -229,10 +215,10 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
                     }
                     const FieldInfo* f = type->FindField(key);
                     if (!f) {
-                        Problem(scope, cptr + "/" + Escape(key), typeName + " has no field \"" + key + "\"");
+                        Problem(scope, cptr + "/" + PointerToken(key), typeName + " has no field \"" + key + "\"");
                         continue;
                     }
-                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + Escape(key)});
+                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + PointerToken(key)});
                 }
             }
         }
@@ -303,7 +289,7 @@ SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, 
             Problem(scope, ptr + "/with", "expected an object of overrides");
         } else {
             for (auto& [key, value] : it->items())
-                ApplyOverride(key, value, ptr + "/with/" + Escape(key), scope, inner, *o);
+                ApplyOverride(key, value, ptr + "/with/" + PointerToken(key), scope, inner, *o);
         }
     }
     return o;

@@ -94,14 +94,7 @@ private:
                 out += std::to_string(i + 1 < levels_.size() ? l.count - 1 : l.count);
                 continue;
             }
-            for (char c : l.key) {
-                if (c == '~')
-                    out += "~0";
-                else if (c == '/')
-                    out += "~1";
-                else
-                    out += c;
-            }
+            out += PointerToken(l.key);
         }
         return out;
     }
@@ -113,6 +106,19 @@ private:
 };
 
 }  // namespace
+
+std::string PointerToken(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
 
 std::optional<Json> ParseJson(std::string_view text, JsonError& error) {
     Json out;

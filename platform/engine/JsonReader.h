@@ -20,6 +20,9 @@ struct JsonError {
     std::string problem;
 };
 
+/// One key as a JSON pointer token ("a/b" is "a~1b", "~" is "~0").
+std::string PointerToken(std::string_view key);
+
 /// Parses `text`; on failure returns nothing and fills `error`.
 std::optional<nlohmann::json> ParseJson(std::string_view text, JsonError& error);
 

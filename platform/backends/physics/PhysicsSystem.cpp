@@ -408,6 +408,7 @@ void PhysicsSystem::Impl::Attach(Collider& c) {
     PhysicsCollider& pc = *c.state_;
     if (unloading) {
         // Left for the next scene's first step, should its object outlive the teardown.
+        pc.attached = false;
         if (std::find(pending.begin(), pending.end(), &pc) == pending.end()) pending.push_back(&pc);
         return;
     }
@@ -675,12 +676,10 @@ void PhysicsSystem::SceneUnloading() {
             b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
         b->body->setCollisionShape(m.emptyShape.get());
     }
+    // Colliders keep their places in `loose` (a removed body hands its carried triggers on
+    // through it); only their Bullet objects went with the world.
     for (auto& c : m.colliders)
-        if (!c->body) {
-            c->object.reset();
-            c->listIndex = -1;
-        }
-    m.loose.clear();
+        if (!c->body) c->object.reset();
     m.unloading = true;
 }
 
