@@ -8,10 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-bs_install_deps
+bs_install_deps "${bs_packages[@]}" "${bs_fuzz_packages[@]}"
 seconds=${1:-60}
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --build --preset fuzz -j "$(bs_jobs)"
 mkdir -p build/fuzz/crashes
 failed=0
 summary=()
