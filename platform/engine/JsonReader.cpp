@@ -50,7 +50,8 @@ public:
             error_.pointer = Pointer();
             // The position is that of the number's last character; the line shows where it begins.
             const size_t start = position >= token.size() ? position - token.size() + 1 : position;
-            error_.problem = "number " + token + " is out of range (" + LineColumn(text_, start) + ")";
+            const std::string shown = token.size() > 40 ? token.substr(0, 40) + "..." : token;
+            error_.problem = "number " + shown + " is out of range (" + LineColumn(text_, start) + ")";
         } else {
             std::string what = e.what();
             if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
