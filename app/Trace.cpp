@@ -5,6 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "agents/AIManager.h"
 #include "combat/CornermanManager.h"
 #include "match/GameManager.h"
 #include "match/GameNames.h"
@@ -26,6 +29,23 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
     out_ = file_.get();
 }
 
+namespace {
+nlohmann::ordered_json Line(const World& world, const char* event) {
+    nlohmann::ordered_json line;
+    // Milliseconds are plenty for reading a run, and keep the lines short.
+    line["t"] = std::round(world.time.time * 1000.0) / 1000.0;
+    line["frame"] = world.time.frameCount;
+    line["event"] = event;
+    return line;
+}
+
+// Whole numbers print without a fraction.
+nlohmann::ordered_json Number(float v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e9f) return static_cast<long>(v);
+    return v;
+}
+}  // namespace
+
 TraceObserver::~TraceObserver() {
     if (auto* roster = world_.System<SoldierRoster>(); roster && roster->listener == this) roster->listener = nullptr;
 }
@@ -34,16 +54,30 @@ void TraceObserver::Listen() {
     if (auto* roster = world_.System<SoldierRoster>()) roster->listener = this;
 }
 
-nlohmann::ordered_json TraceObserver::Line(const char* event) const {
-    nlohmann::ordered_json line;
-    // Milliseconds are plenty for reading a run, and keep the lines short.
-    line["t"] = std::round(world_.time.time * 1000.0) / 1000.0;
-    line["frame"] = world_.time.frameCount;
-    line["event"] = event;
-    return line;
+void TraceObserver::OnSoldierHit(const CornermanManager& victim) {
+    nlohmann::ordered_json l = Line(world_, "hit");
+    l["team"] = EnumName(victim.cornerman);
+    l["victim"] = victim.ID;
+    l["life"] = victim.life;
+    Write(l);
 }
 
-void TraceObserver::Write(const nlohmann::ordered_json& line) {
+void TraceObserver::OnSoldierDeath(const CornermanManager& soldier) {
+    nlohmann::ordered_json l = Line(world_, "death");
+    l["team"] = EnumName(soldier.cornerman);
+    l["type"] = EnumName(soldier.creepType);
+    l["id"] = soldier.ID;
+    Write(l);
+}
+
+void TraceObserver::OnShot(const CornermanManager& shooter) {
+    nlohmann::ordered_json l = Line(world_, "shot");
+    l["team"] = EnumName(shooter.cornerman);
+    l["id"] = shooter.ID;
+    Write(l);
+}
+
+void TraceObserver::Write(nlohmann::ordered_json& line) {
     if (!out_) return;
     *out_ << line.dump() << '\n';
     out_->flush();
@@ -51,47 +85,63 @@ void TraceObserver::Write(const nlohmann::ordered_json& line) {
 
 void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
                          const char* numberKey) {
-    nlohmann::ordered_json line = Line(event);
+    nlohmann::ordered_json line = Line(world_, event);
     if (key) line[key] = text;
     if (numberKey) line[numberKey] = number;
     Write(line);
 }
 
-void TraceObserver::OnSoldierHit(const CornermanManager& victim) {
-    nlohmann::ordered_json line = Line("hit");
-    line["team"] = EnumName(victim.cornerman);
-    line["victim"] = victim.ID;
-    line["life"] = victim.life;
-    Write(line);
-}
-
-void TraceObserver::OnSoldierDeath(const CornermanManager& soldier) {
-    nlohmann::ordered_json line = Line("death");
-    line["team"] = EnumName(soldier.cornerman);
-    line["type"] = EnumName(soldier.creepType);
-    line["id"] = soldier.ID;
-    Write(line);
-}
-
-void TraceObserver::OnShot(const CornermanManager& shooter) {
-    nlohmann::ordered_json line = Line("shot");
-    line["team"] = EnumName(shooter.cornerman);
-    line["id"] = shooter.ID;
-    Write(line);
-}
-
-void TraceObserver::OnCoreHit(const Nexus& core) {
-    nlohmann::ordered_json line = Line("core");
-    const SceneObject& o = core.gameObject();
-    line["team"] = o.CompareTag(tags::kBlueDiamond) ? EnumName(MidMan::Player)
-                   : o.CompareTag(tags::kGreenDiamond) ? EnumName(MidMan::Green)
-                                                       : o.tag().c_str();
-    // Core lives move in whole points; a fraction would show as one.
-    if (core.life == std::floor(core.life))
-        line["life"] = static_cast<int>(core.life);
-    else
-        line["life"] = core.life;
-    Write(line);
+void TraceObserver::LookAtWorker(WorkerSeen& seen) {
+    AIManager* w = seen.worker.Get();
+    if (!w) return;
+    const char* team = EnumName(w->midMan);
+    auto line = [&](const char* event) {
+        nlohmann::ordered_json l = Line(world_, event);
+        l["team"] = team;
+        return l;
+    };
+    if (w->playState != seen.playState) {
+        seen.playState = w->playState;
+        auto l = line("play");
+        l["state"] = EnumName(seen.playState);
+        Write(l);
+    }
+    if (w->record.blows != seen.blows) {
+        seen.blows = w->record.blows;
+        auto l = line("chop");
+        l["tower"] = w->record.lastBlowTowerID;
+        l["life"] = w->record.lastBlowLife;
+        Write(l);
+    }
+    if (w->collectedBricks != seen.stacks) {
+        seen.stacks = w->collectedBricks;
+        auto l = line("stacks");
+        l["count"] = seen.stacks;
+        Write(l);
+    }
+    // Soldiers are numbered 1, 2, 3, ... by their worker; report every new number.
+    for (; seen.soldiers < w->cornermenID; ++seen.soldiers) {
+        const int id = seen.soldiers + 1;
+        const char* type = nullptr;
+        for (auto& c : w->creeps)
+            if (auto* s = c ? c->Get<CornermanManager>() : nullptr; s && s->ID == id) type = EnumName(s->creepType);
+        auto l = line("spawn");
+        l["type"] = type ? type : "";
+        l["id"] = id;
+        Write(l);
+    }
+    if (w->record.regrowths != seen.regrowths) {
+        seen.regrowths = w->record.regrowths;
+        auto l = line("regrow");
+        l["towers"] = w->record.lastRegrown;
+        Write(l);
+    }
+    if (w->myNexus && w->myNexus->life != seen.coreLife) {
+        seen.coreLife = w->myNexus->life;
+        auto l = line("core");
+        l["life"] = Number(seen.coreLife);
+        Write(l);
+    }
 }
 
 void TraceObserver::OnSceneLoaded() {
@@ -99,6 +149,24 @@ void TraceObserver::OnSceneLoaded() {
     // A new scene has a new match manager (or none); its state starts afresh.
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
+    workers_ = {};
+    if (MyGameManager* m = manager_.Get()) {
+        const Ref<AIManager>* teams[] = {&m->blueAIManager, &m->greenAIManager, &m->yellowAIManager,
+                                         &m->purpleAIManager};
+        for (size_t i = 0; i < workers_.size(); ++i) {
+            WorkerSeen& seen = workers_[i];
+            seen.worker = *teams[i];
+            // The level's starting values are not news; only changes are.
+            if (AIManager* w = seen.worker.Get()) {
+                seen.playState = w->playState;
+                seen.stacks = w->collectedBricks;
+                seen.soldiers = w->cornermenID;
+                seen.blows = w->record.blows;
+                seen.regrowths = w->record.regrowths;
+                seen.coreLife = w->myNexus ? w->myNexus->life : 0;
+            }
+        }
+    }
     if (world_.sceneName() != names::kGameScene) return;
     GameManager* loader = world_.FindFirst<GameManager>();
     if (!loader || !loader->level) return;
@@ -117,6 +185,7 @@ void TraceObserver::AfterFrame() {
         hpTowerSeen_ = true;
         Emit("hptower");
     }
+    for (auto& seen : workers_) LookAtWorker(seen);
 }
 
 }  // namespace bs

@@ -5,20 +5,27 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
-//   {"event":"hit","team":"Green","victim":ID,"life":N}   a soldier lost hit points (its new life)
-//   {"event":"death","team":"Player","type":"Melee","id":N}  a soldier died
-//   {"event":"shot","team":"Player","id":N}   a ranged soldier's launcher fired
-//   {"event":"core","team":"Green","life":N}  a weapon took life off a base core (its new life)
-// Teams are named as in the enumerations (the blue team is "Player"); soldier IDs are their
-// numbers within their worker. The app calls AfterFrame after every World::Frame; the soldiers'
-// events arrive as they happen, through the roster's listener, without the soldiers knowing who
-// listens.
+// and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
+//   {"event":"play","team":"Green","state":"Collect"}     its playState changed
+//   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
+//   {"event":"stacks","team":"Green","count":N}           the stacks on its back changed
+//   {"event":"spawn","team":"Green","type":"Melee","id":N} it made soldier N
+//   {"event":"regrow","team":"Green","towers":N}          a regrowth put N towers back
+//   {"event":"core","team":"Green","life":N}              its base core's life changed
+// and for each soldier (team named as in Cornerman; IDs are numbers within the soldier's worker):
+//   {"event":"shot","team":"Player","id":N}                 its launcher fired
+//   {"event":"hit","team":"Green","victim":N,"life":L}      it lost hit points, down to L
+//   {"event":"death","team":"Green","type":"Melee","id":N}  it died
+// The app calls AfterFrame after every World::Frame and the observer looks at what changed; the
+// soldiers' events arrive as they happen, through the soldier roster's listener, so the game's
+// components know nothing of the trace.
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <memory>
 #include <ostream>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "combat/SoldierRoster.h"
 #include "match/Enums.h"
@@ -26,6 +33,7 @@
 
 namespace bs {
 
+class AIManager;
 class GameManager;
 class MyGameManager;
 class World;
@@ -49,16 +57,24 @@ public:
     void OnSoldierHit(const CornermanManager& victim) override;
     void OnSoldierDeath(const CornermanManager& soldier) override;
     void OnShot(const CornermanManager& shooter) override;
-    void OnCoreHit(const Nexus& core) override;
 
 private:
     void Listen();
-    // A line with "t", "frame" and "event"; the caller adds its fields and writes it.
-    nlohmann::ordered_json Line(const char* event) const;
-    void Write(const nlohmann::ordered_json& line);
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();
+    void Write(nlohmann::ordered_json& line);
+    /// What the trace last saw of one worker.
+    struct WorkerSeen {
+        Ref<AIManager> worker;
+        PlayState playState = PlayState::none;
+        int stacks = 0;
+        int soldiers = 0;
+        int blows = 0;
+        int regrowths = 0;
+        float coreLife = 0;
+    };
+    void LookAtWorker(WorkerSeen& seen);
 
     World& world_;
     std::unique_ptr<std::ofstream> file_;
@@ -67,6 +83,7 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    std::array<WorkerSeen, 4> workers_;
 };
 
 }  // namespace bs

@@ -8,7 +8,8 @@
 // soldier reads exactly what its own search would have found at that moment.
 //
 // The roster also passes the soldiers' blows, deaths and shots on to one listener (the run
-// trace), so that those can be followed without the soldiers knowing who listens.
+// trace), so that those can be followed without the soldiers knowing who listens. (A core's
+// life is plain to see after the frame, so the trace reads that itself.)
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 namespace bs {
 
 class CornermanManager;
-class Nexus;
 class SceneObject;
 
 /// Told of what the soldiers do, as it happens.
@@ -33,8 +33,6 @@ public:
     virtual void OnSoldierDeath(const CornermanManager& soldier) = 0;
     /// `shooter`'s launcher let a projectile go.
     virtual void OnShot(const CornermanManager& shooter) = 0;
-    /// A weapon took life off `core` (its `life` is the new value).
-    virtual void OnCoreHit(const Nexus& core) = 0;
 };
 
 class SoldierRoster : public Subsystem {

@@ -4,7 +4,6 @@
 
 #include "combat/CornermanManager.h"
 #include "combat/Rocket.h"
-#include "combat/SoldierRoster.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
@@ -64,8 +63,6 @@ void Weapon::OnTrigger(Collider& other) {
         SetFill(bar, core->baseLife != 0 ? core->life / core->baseLife : 0.0f);
         Flash(image);
         core->isAttacked = true;
-        if (SoldierRoster* roster = world().System<SoldierRoster>(); roster && roster->listener)
-            roster->listener->OnCoreHit(*core);
         if (ranged) StartSequence(sequences::kRangedDelay);
     }
     if (core->life <= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // A bare battlefield on the game's own templates: a match manager in `Start`, a blue and a green
-// worker (data only: their soldier templates, spawn points, base points and counts), a core for
+// worker (data only, their own steps idle without a level loader: soldier templates, spawn
+// points, base points, cores and counts), a core for
 // each team with its ground box and crystal, the four count labels and the two life bars. Soldiers
 // are copied from the real templates and given their data the way a worker's base filling does.
 #include <string>
@@ -46,6 +47,8 @@ public:
         blue.worker->enemyBaseLookAtPos = green.lookAt;
         green.worker->enemyBase = blue.gate;
         green.worker->enemyBaseLookAtPos = blue.lookAt;
+        manager->blueAIManager = blue.worker;
+        manager->greenAIManager = green.worker;
     }
 
     /// A soldier of `side`'s worker at `position`, with its data set as the base filling does.
@@ -113,6 +116,7 @@ private:
         SceneObject& worker = w.CreateObject(name + " worker");
         s.worker = &worker.Add<AIManager>();
         s.worker->midMan = team;
+        s.worker->myNexus = s.core;
         s.worker->meleeCreep.name = meleeTemplate;
         s.worker->rangedCreep.name = rangedTemplate;
         s.worker->spawnPointMelee = &w.CreateObject(name + " melee spawn");

@@ -1,4 +1,4 @@
-// What the run trace writes about the soldiers: shots, hits, deaths and core hits, as they happen.
+// What the run trace writes about the soldiers: shots, hits and deaths, as they happen.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -23,7 +23,7 @@ std::vector<nlohmann::json> Events(const std::string& text, const std::string& k
     return out;
 }
 
-TEST(TraceEvents, ShotsHitsDeathsAndCoreHitsAreWrittenAsTheyHappen) {
+TEST(TraceEvents, ShotsHitsAndDeathsAreWrittenAsTheyHappen) {
     Battlefield f;
     std::ostringstream out;
     TraceObserver trace(*f.world, out);
@@ -53,17 +53,6 @@ TEST(TraceEvents, ShotsHitsDeathsAndCoreHitsAreWrittenAsTheyHappen) {
     EXPECT_EQ(deaths[0]["team"], "Player");
     EXPECT_EQ(deaths[0]["type"], "Melee");
     EXPECT_EQ(deaths[0]["id"], 1);
-
-    // With the blue side gone the shooter marches on the blue core and fires at it.
-    for (int i = 0; i < 60 * 8; ++i) {
-        f.Frames(1);
-        trace.AfterFrame();
-    }
-    auto cores = Events(out.str(), "core");
-    ASSERT_GE(cores.size(), 2u) << out.str();
-    EXPECT_EQ(cores[0]["team"], "Player");
-    EXPECT_EQ(cores[0]["life"], 27);
-    EXPECT_EQ(cores[1]["life"], 24);
 }
 
 }  // namespace
