@@ -65,7 +65,7 @@ void CornermanManager::OnDestroy() {
     if (roster_) roster_->Changed();
 }
 
-void CornermanManager::FaceHorizontal(Vec3 point) { gameObject().LookAt(point); }
+void CornermanManager::Face(Vec3 point) { gameObject().LookAt(point); }
 
 void CornermanManager::MoveTowards(Vec3 point) {
     SceneObject& o = gameObject();
@@ -156,7 +156,7 @@ void CornermanManager::OnFrame() {
             const Vec3 local = o.localPosition();
             o.SetLocalPosition(Vec3(local.x, 0, local.z));
             if (!aIManager || !aIManager->spawnPointMelee) return;
-            FaceHorizontal(aIManager->spawnPointMelee->position());
+            Face(aIManager->spawnPointMelee->position());
         }
         return;
     }
@@ -184,7 +184,7 @@ void CornermanManager::OnFrame() {
             attackRange = true;
             goToTarget = false;
             reset = 0;
-            FaceHorizontal(there);
+            Face(there);
             animator->SetBool(anim::kRun, false);
             animator->SetBool(anim::kInRange, true);
             if (attackRandomTurn > foe->attackRandomTurn) canAttack = true;
@@ -207,7 +207,7 @@ void CornermanManager::OnFrame() {
         if (SquaredDistance(here, approach) < threshold) {
             goToBase = false;
             if (!aIManager || !aIManager->enemyBaseLookAtPos) return;
-            FaceHorizontal(aIManager->enemyBaseLookAtPos->position());
+            Face(aIManager->enemyBaseLookAtPos->position());
             animator->SetBool(anim::kRun, false);
             animator->SetBool(anim::kAttack, true);
             if (creepType == CreepType::Ranged && shoot == 0) {
@@ -225,14 +225,14 @@ void CornermanManager::OnFrame() {
         if (reset == 0 && !MovementReset()) return;
         if (!target) return;
         const Vec3 there = target->position();
-        FaceHorizontal(there);
+        Face(there);
         MoveTowards(Vec3(there.x + xOffSet, here.y, there.z + zOffSet));
     }
     // 9. Walking at the base.
     if (goToBase) {
         if (reset == 0 && !MovementReset()) return;
         if (!aIManager || !aIManager->enemyBaseLookAtPos || !enemyBase) return;
-        FaceHorizontal(aIManager->enemyBaseLookAtPos->position());
+        Face(aIManager->enemyBaseLookAtPos->position());
         const Vec3 base = enemyBase->position();
         MoveTowards(Vec3(base.x + xOffSetForBase, here.y, base.z + zOffSetForBase));
     }

@@ -117,7 +117,9 @@ private:
     // shot cut short does not leave the soldier unable to fire.
     // False when a ranged soldier has no launcher (the step ends).
     bool MovementReset();
-    void FaceHorizontal(Vec3 point);
+    // Turns the soldier's forward axis at `point`, world up as its up (it tilts towards a point
+    // above or below it).
+    void Face(Vec3 point);
     void MoveTowards(Vec3 point);
     // Fills `enemies` and targets like the naive search, or from the roster.
     void ChooseTarget(std::string_view tag);
