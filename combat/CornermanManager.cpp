@@ -256,46 +256,40 @@ void CornermanManager::ChooseTarget(std::string_view tag) {
     target = enemies.front();
 }
 
-SceneObject* CornermanManager::FindClosestEnemy(std::string_view tag) {
-    closest = nullptr;
+template <class Keep>
+SceneObject* CornermanManager::CollectNearest(std::string_view tag, std::vector<Ref<>>& out, Keep keep) {
     world().FindAllWithTag(tag, found_);
-    enemies.clear();
+    out.clear();
     const Vec3 p = gameObject().position();
     float best = std::numeric_limits<float>::infinity();
     SceneObject* nearest = nullptr;
     for (SceneObject* o : found_) {
-        // A soldier killed earlier in this frame is still found until the frame ends; it is no
-        // longer an enemy.
         const CornermanManager* c = o->Get<CornermanManager>();
-        if (!c || c->life <= 0) continue;
-        enemies.emplace_back(o);
+        if (!c || !keep(*c)) continue;
+        out.emplace_back(o);
         const float sq = SquaredDistance(o->position(), p);
         if (sq < best) {
             best = sq;
             nearest = o;
         }
     }
+    return nearest;
+}
+
+SceneObject* CornermanManager::FindClosestEnemy(std::string_view tag) {
+    closest = nullptr;
+    // A soldier killed earlier in this frame is still found until the frame ends; it is no
+    // longer an enemy.
+    SceneObject* nearest = CollectNearest(tag, enemies, [](const CornermanManager& c) { return c.life > 0; });
     closest = nearest;
     return nearest;
 }
 
 SceneObject* CornermanManager::FindClosestFriend(std::string_view tag, FightWhom _fightWhom) {
     closestFriend = nullptr;
-    world().FindAllWithTag(tag, found_);
-    friends.clear();
-    const Vec3 p = gameObject().position();
-    float best = std::numeric_limits<float>::infinity();
-    SceneObject* nearest = nullptr;
-    for (SceneObject* o : found_) {
-        const CornermanManager* c = o->Get<CornermanManager>();
-        if (!c || c->fightWhom != _fightWhom || c->ID == ID) continue;
-        friends.emplace_back(o);
-        const float sq = SquaredDistance(o->position(), p);
-        if (sq < best) {
-            best = sq;
-            nearest = o;
-        }
-    }
+    SceneObject* nearest = CollectNearest(tag, friends, [&](const CornermanManager& c) {
+        return c.fightWhom == _fightWhom && c.ID != ID;
+    });
     closestFriend = nearest;
     return nearest;
 }

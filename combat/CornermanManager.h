@@ -123,6 +123,10 @@ private:
     void MoveTowards(Vec3 point);
     // Fills `enemies` and targets like the naive search, or from the roster.
     void ChooseTarget(std::string_view tag);
+    // Refills `out` with the soldiers tagged `tag` that `keep` accepts, in tag-search order, and
+    // returns the nearest of them (ties: the first found), or nullptr.
+    template <class Keep>
+    SceneObject* CollectNearest(std::string_view tag, std::vector<Ref<>>& out, Keep keep);
 
     int canWaitShoot = 0;
     bool dead_ = false;

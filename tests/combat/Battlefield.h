@@ -82,6 +82,12 @@ public:
         c.zOffSetForBase = baseOffset.z;
     }
 
+    /// Keeps a soldier pausing for good, so that it stands still (as a target, say).
+    static void Hold(CornermanManager& c) {
+        c.calculateDelay = 1;
+        c.delay = 1e9f;
+    }
+
     SoldierRoster& roster() { return *world->System<SoldierRoster>(); }
     TextLabel& label(const char* name) { return *world->FindByName(name)->Get<TextLabel>(); }
 

@@ -9,11 +9,6 @@
 namespace bs::test {
 namespace {
 
-void Hold(CornermanManager& c) {
-    c.calculateDelay = 1;
-    c.delay = 1e9f;
-}
-
 // Two melee soldiers side by side, blue engaged with green and allowed to strike.
 struct Duel {
     Battlefield f;
@@ -21,7 +16,7 @@ struct Duel {
     CornermanManager& green = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 1));
     Duel() {
         Battlefield::Ready(blue, 10);
-        Hold(green);
+        Battlefield::Hold(green);
         f.Frames(1);
     }
 };
@@ -29,7 +24,7 @@ struct Duel {
 TEST(Blows, AOneLifeTargetDiesOfOneBlowAndTheKillerTurnsToTheNext) {
     Duel d;
     CornermanManager& next = d.f.Spawn(d.f.green, CreepType::Ranged, Vec3(0, 0, 6));
-    Hold(next);
+    Battlefield::Hold(next);
     d.f.green.worker->meleeCount = 1;
     d.green.life = 1;
     d.f.Frames(1);
@@ -116,7 +111,7 @@ TEST(Reload, ShootMTwiceOrThriceDuringAWaitAndAtTimeScaleZero) {
         SCOPED_TRACE(c.name);
         Battlefield f;
         CornermanManager& s = f.Spawn(f.blue, CreepType::Ranged, Vec3(0));
-        Hold(s);
+        Battlefield::Hold(s);
         f.world->time.timeScale = c.timeScale;
         std::vector<double> clears;
         int calls = 0;
@@ -141,7 +136,7 @@ TEST(Projectiles, AShotFliesHitsForThreeAndReloads) {
     CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3));
     f.green.worker->meleeCount = 1;
     Battlefield::Ready(shooter, 10);
-    Hold(victim);
+    Battlefield::Hold(victim);
     f.Frames(1);
     ASSERT_EQ(shooter.shoot, 1);
     ASSERT_TRUE(shooter.rocket->shoot);
@@ -165,8 +160,8 @@ TEST(Projectiles, ATargetThatDiesInFlightDropsTheShotAndTheShooterFiresAgain) {
     CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3));
     CornermanManager& next = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3.2f));
     Battlefield::Ready(shooter, 10);
-    Hold(victim);
-    Hold(next);
+    Battlefield::Hold(victim);
+    Battlefield::Hold(next);
     f.Frames(3);
     Ref<> shot = shooter.rocket->rocket;
     ASSERT_TRUE(shot);
@@ -188,7 +183,7 @@ TEST(Projectiles, ALauncherDisarmedMidFlightLosesTheShotAndReloads) {
     CornermanManager& shooter = f.Spawn(f.blue, CreepType::Ranged, Vec3(0));
     CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3.3f));
     Battlefield::Ready(shooter, 10);
-    Hold(victim);
+    Battlefield::Hold(victim);
     f.Frames(3);
     Ref<> shot = shooter.rocket->rocket;
     ASSERT_TRUE(shot);
@@ -216,7 +211,7 @@ TEST(Projectiles, OneProjectileKillsAOneToThreeLifeTarget) {
         f.blue.worker->rangedCount = 2;
         victim.life = life;
         Battlefield::Ready(shooter, 10);
-        Hold(victim);
+        Battlefield::Hold(victim);
         f.Frames(30);
         EXPECT_TRUE(victim.dead());
         EXPECT_EQ(f.blue.worker->rangedCount, 1);

@@ -9,12 +9,6 @@
 namespace bs::test {
 namespace {
 
-// Keeps a soldier pausing for good, so that it stands still as a target.
-void Hold(CornermanManager& c) {
-    c.calculateDelay = 1;
-    c.delay = 1e9f;
-}
-
 struct Enemy {
     CreepType type;
     int life;
@@ -48,7 +42,7 @@ TEST(Targeting, ChoosesByKindThenLifeThenSearchOrderBothSharedAndNaive) {
             for (const Enemy& e : c.enemies) {
                 CornermanManager& s = f.Spawn(f.green, e.type, Vec3(0, 0, e.z));
                 s.life = e.life;
-                Hold(s);
+                Battlefield::Hold(s);
                 made.push_back(&s);
             }
             CornermanManager& chooser = f.Spawn(f.blue, CreepType::Melee, Vec3(0));
@@ -73,6 +67,25 @@ TEST(Targeting, NaiveSearchListsTheLivingAndReturnsTheNearest) {
     EXPECT_EQ(me.closest.Get(), &near.gameObject());
 }
 
+TEST(Targeting, FriendLookUpsKeepTheirOwnSideAndLeaveTheAskerOut) {
+    Battlefield f;
+    CornermanManager& me = f.Spawn(f.blue, CreepType::Melee, Vec3(0));
+    CornermanManager& near = f.Spawn(f.blue, CreepType::Ranged, Vec3(0, 0, 2));
+    CornermanManager& far = f.Spawn(f.blue, CreepType::Melee, Vec3(0, 0, 9));
+    CornermanManager& other = f.Spawn(f.blue, CreepType::Melee, Vec3(0, 0, 1));
+    other.fightWhom = FightWhom::Yellow;  // fights someone else: not a friend here
+    for (CornermanManager* s : {&me, &near, &far, &other}) Battlefield::Hold(*s);
+
+    EXPECT_EQ(me.FindClosestFriend(tags::kBlue, FightWhom::Green), &near.gameObject());
+    EXPECT_EQ(me.friends.size(), 2u) << "the asker and the other side's soldier are left out";
+    Ref<> base(f.blue.core->gameObject());  // at z = -20: the farthest friend is the one at z = 9
+    EXPECT_EQ(me.FindFirend(tags::kBlue, FightWhom::Green, base), &far.gameObject());
+    // No soldier qualifies: the last answer stays.
+    EXPECT_EQ(me.FindFirend(tags::kBlue, FightWhom::Purple, base), &far.gameObject());
+    EXPECT_TRUE(me.friends.empty());
+    EXPECT_EQ(me.FindClosestFriend(tags::kBlue, FightWhom::Purple), nullptr);
+}
+
 struct RangeCase {
     CreepType type;
     Vec3 offset;  // of the target from the soldier
@@ -94,7 +107,7 @@ TEST(Targeting, EngagementThresholdsAreStrict) {
                                         << c.offset.z);
         Battlefield f;
         CornermanManager& foe = f.Spawn(f.green, CreepType::Melee, c.offset);
-        Hold(foe);
+        Battlefield::Hold(foe);
         CornermanManager& me = f.Spawn(f.blue, c.type, Vec3(0));
         Battlefield::Ready(me);
         f.Frames(1);

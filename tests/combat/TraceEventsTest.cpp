@@ -31,8 +31,7 @@ TEST(TraceEvents, ShotsHitsAndDeathsAreWrittenAsTheyHappen) {
     CornermanManager& victim = f.Spawn(f.blue, CreepType::Melee, Vec3(0));
     victim.life = 5;
     Battlefield::Ready(shooter, 10);
-    victim.calculateDelay = 1;
-    victim.delay = 1e9f;
+    Battlefield::Hold(victim);
     for (int i = 0; i < 60 * 5; ++i) {
         f.Frames(1);
         trace.AfterFrame();

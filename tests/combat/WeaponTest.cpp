@@ -8,11 +8,6 @@
 namespace bs::test {
 namespace {
 
-void Hold(CornermanManager& c) {
-    c.calculateDelay = 1;
-    c.delay = 1e9f;
-}
-
 Weapon& BladeOf(CornermanManager& s) { return *s.gameObject().Find("Weapon/Blade")->Get<Weapon>(); }
 
 // A projectile of `shooter`'s team as its launcher makes it, parked at `at`.
@@ -57,7 +52,7 @@ TEST(WeaponContact, DamagesTheEnemyCoreAndDecidesTheRoundOnce) {
         Battlefield::Side& own = c.blueWeapon ? f.blue : f.green;
         Battlefield::Side& struckSide = c.struckBlue ? f.blue : f.green;
         CornermanManager& soldier = f.Spawn(own, c.kind, Vec3(30, 0, 0));
-        Hold(soldier);
+        Battlefield::Hold(soldier);
         soldier.goToBase = true;
         Nexus& core = *struckSide.core;
         core.life = c.lifeBefore;
@@ -94,8 +89,8 @@ TEST(WeaponContact, BothCoresSpentInOneFrameTheFirstDecides) {
         Battlefield f;
         CornermanManager& b = f.Spawn(f.blue, CreepType::Melee, Vec3(30, 0, 0));
         CornermanManager& g = f.Spawn(f.green, CreepType::Melee, Vec3(-30, 0, 0));
-        Hold(b);
-        Hold(g);
+        Battlefield::Hold(b);
+        Battlefield::Hold(g);
         f.blue.core->life = 1;
         f.green.core->life = 1;
         auto blueStrikes = [&] { BladeOf(b).OnTrigger(TriggerOf(*f.green.core)); };
@@ -118,7 +113,7 @@ TEST(WeaponContact, BothCoresSpentInOneFrameTheFirstDecides) {
 TEST(WeaponContact, ABaseShotsDelayLetsTheSoldierFireAgainAfterOneAndAHalfSeconds) {
     Battlefield f;
     CornermanManager& s = f.Spawn(f.blue, CreepType::Ranged, Vec3(30, 0, 0));
-    Hold(s);
+    Battlefield::Hold(s);
     s.shoot = 1;
     Weapon& w = ProjectileOf(f, s, Vec3(30, 5, 0));
     Ref<> shot(w.gameObject());
@@ -137,7 +132,7 @@ TEST(WeaponContact, ABaseShotsDelayLetsTheSoldierFireAgainAfterOneAndAHalfSecond
 TEST(WeaponContact, BladeContactsCountOncePerEntry) {
     Battlefield f;
     CornermanManager& s = f.Spawn(f.blue, CreepType::Melee, Vec3(10, 0, 20));
-    Hold(s);
+    Battlefield::Hold(s);
     SceneObject& body = s.gameObject();
     f.Frames(3);
     auto moveTo = [&](float x) {
