@@ -137,6 +137,7 @@ TEST(Projectiles, AShotFliesHitsForThreeAndReloads) {
     f.green.worker->meleeCount = 1;
     Battlefield::Ready(shooter, 10);
     Battlefield::Hold(victim);
+    Ref<CornermanManager> alive(&victim);
     f.Frames(1);
     ASSERT_EQ(shooter.shoot, 1);
     ASSERT_TRUE(shooter.rocket->shoot);
@@ -144,7 +145,7 @@ TEST(Projectiles, AShotFliesHitsForThreeAndReloads) {
     ASSERT_TRUE(shooter.rocket->rocket);
     EXPECT_EQ(shooter.rocket->summon, 1);
     f.Frames(20);  // 3 units at 20 per second
-    EXPECT_EQ(victim.life, 0);
+    EXPECT_FALSE(alive) << "one hit killed it";
     EXPECT_EQ(shooter.rocket->summon, 2);
     EXPECT_EQ(f.green.worker->meleeCount, 0);
     f.Frames(1);
@@ -162,6 +163,7 @@ TEST(Projectiles, ATargetThatDiesInFlightDropsTheShotAndTheShooterFiresAgain) {
     Battlefield::Ready(shooter, 10);
     Battlefield::Hold(victim);
     Battlefield::Hold(next);
+    Ref<CornermanManager> nextAlive(&next);
     f.Frames(3);
     Ref<> shot = shooter.rocket->rocket;
     ASSERT_TRUE(shot);
@@ -175,7 +177,7 @@ TEST(Projectiles, ATargetThatDiesInFlightDropsTheShotAndTheShooterFiresAgain) {
     EXPECT_EQ(next.life, 3);
     EXPECT_EQ(shooter.shoot, 1);
     f.Frames(60 * 2 + 30);
-    EXPECT_LT(next.life, 3) << "fired again after the reload";
+    EXPECT_FALSE(nextAlive) << "fired again after the reload, and killed the next one";
 }
 
 TEST(Projectiles, ALauncherDisarmedMidFlightLosesTheShotAndReloads) {
@@ -184,6 +186,7 @@ TEST(Projectiles, ALauncherDisarmedMidFlightLosesTheShotAndReloads) {
     CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3.3f));
     Battlefield::Ready(shooter, 10);
     Battlefield::Hold(victim);
+    Ref<CornermanManager> alive(&victim);
     f.Frames(3);
     Ref<> shot = shooter.rocket->rocket;
     ASSERT_TRUE(shot);
@@ -199,7 +202,7 @@ TEST(Projectiles, ALauncherDisarmedMidFlightLosesTheShotAndReloads) {
     EXPECT_EQ(shooter.shoot, 1);
     EXPECT_EQ(victim.life, 3);
     f.Frames(60 * 2);
-    EXPECT_EQ(victim.life, 0);
+    EXPECT_FALSE(alive);
 }
 
 TEST(Projectiles, OneProjectileKillsAOneToThreeLifeTarget) {
@@ -212,8 +215,9 @@ TEST(Projectiles, OneProjectileKillsAOneToThreeLifeTarget) {
         victim.life = life;
         Battlefield::Ready(shooter, 10);
         Battlefield::Hold(victim);
+        Ref<CornermanManager> alive(&victim);
         f.Frames(30);
-        EXPECT_TRUE(victim.dead());
+        EXPECT_FALSE(alive);
         EXPECT_EQ(f.blue.worker->rangedCount, 1);
         EXPECT_EQ(f.label("Blue ranged").text, "1");
     }

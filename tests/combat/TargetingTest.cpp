@@ -170,8 +170,9 @@ TEST(Targeting, TheEndOfTheRoundPlaysEachSidesPose) {
     for (const Case& c : {Case{GameState::Win, "victory", "defeat"}, Case{GameState::Lose, "defeat", "victory"}}) {
         SCOPED_TRACE(EnumName(c.state));
         Battlefield f;
-        CornermanManager& b = f.Spawn(f.blue, CreepType::Melee, Vec3(0, 0.4f, -5));
-        CornermanManager& g = f.Spawn(f.green, CreepType::Ranged, Vec3(0, 0.4f, 5));
+        // Far apart, so that both are still marching when the round ends.
+        CornermanManager& b = f.Spawn(f.blue, CreepType::Melee, Vec3(0, 0.4f, -15));
+        CornermanManager& g = f.Spawn(f.green, CreepType::Ranged, Vec3(0, 0.4f, 15));
         f.Frames(60);
         f.manager->gameState = c.state;
         f.Frames(3);
