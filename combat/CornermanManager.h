@@ -109,13 +109,13 @@ public:
     static void Describe(TypeBuilder<CornermanManager>& t);
 
 private:
-    // The reload: waits 2 s of real time, then the soldier may fire again. A second start while
-    // one waits ends at once (see ShootM's callers).
+    // The reload: waits 2 s of real time, then the soldier may fire again. A start while another
+    // waits ends at once, and clears the flag so that the start after it waits on its own.
     Sequence CanShoot();
     // Launcher off; canAttack, attackRange, attack, setOffset and calculateDelay cleared;
     // running on. A projectile still in flight is removed and the reload started, so that a
-    // shot cut short does not leave the soldier unable to fire.
-    // False when a ranged soldier has no launcher (the step ends).
+    // shot cut short does not leave the soldier unable to fire. False when a ranged soldier has
+    // no launcher (the step ends).
     bool MovementReset();
     // Turns the soldier's forward axis at `point`, world up as its up (it tilts towards a point
     // above or below it).
