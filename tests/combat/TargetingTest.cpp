@@ -147,10 +147,11 @@ TEST(Targeting, WithNoEnemyLeftSoldiersStandAtTheirBasePointFacingTheCore) {
     }
     f.Frames(60 * 12);
     const Vec3 gate = f.green.gate->position();
-    const Vec3 point(gate.x + 0.5f, 0, gate.z - 0.5f);
     for (Ref<>& o : f.blue.worker->creeps) {
         CornermanManager& s = *o->Get<CornermanManager>();
         SCOPED_TRACE(EnumName(s.creepType));
+        // The movement reset draws the base offsets again, so each soldier's own point counts.
+        const Vec3 point(gate.x + s.xOffSetForBase, 0, gate.z + s.zOffSetForBase);
         const Vec3 d = o->position() - point;
         EXPECT_LT(d.x * d.x + d.z * d.z, s.creepType == CreepType::Melee ? 2.5f : 12.0f);
         EXPECT_FALSE(s.goToBase);
