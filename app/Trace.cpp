@@ -39,8 +39,19 @@ void TraceObserver::Emit(const char* event, const char* key, const char* text, i
     out_->flush();
 }
 
+void TraceObserver::Write(const nlohmann::ordered_json& fields) {
+    if (!out_) return;
+    nlohmann::ordered_json line;
+    line["t"] = std::round(world_.time.time * 1000.0) / 1000.0;
+    line["frame"] = world_.time.frameCount;
+    for (auto& [key, value] : fields.items()) line[key] = value;
+    *out_ << line.dump() << '\n';
+    out_->flush();
+}
+
 void TraceObserver::OnSceneLoaded() {
     seenLoads_ = world_.sceneLoads();
+    legacy_.Watch(world_);
     // A new scene has a new match manager (or none); its state starts afresh.
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
@@ -52,6 +63,9 @@ void TraceObserver::OnSceneLoaded() {
 
 void TraceObserver::AfterFrame() {
     if (world_.sceneLoads() != seenLoads_) OnSceneLoaded();
+    legacyLines_.clear();
+    legacy_.AfterFrame(legacyLines_);
+    for (const auto& line : legacyLines_) Write(line);
     MyGameManager* m = manager_.Get();
     if (!m) return;
     if (m->gameState != lastState_) {

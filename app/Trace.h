@@ -5,12 +5,17 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
+// and the lines of the showcase pieces (app/LegacyWorkerTrace.h): "grid", "play", "chop".
 // The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/LegacyWorkerTrace.h"
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
 
@@ -37,6 +42,8 @@ private:
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();
+    // Writes one line, with "t" and "frame" put in front of its fields.
+    void Write(const nlohmann::ordered_json& fields);
 
     World& world_;
     std::unique_ptr<std::ofstream> file_;
@@ -45,6 +52,8 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    LegacyWorkerTrace legacy_;
+    std::vector<nlohmann::ordered_json> legacyLines_;
 };
 
 }  // namespace bs
