@@ -17,6 +17,10 @@ struct Touch {
 
 enum class Key { LeftAlt, LeftControl, Escape, F3, Count };
 
+/// The key of a name as data files and input scripts write it: LeftAlt or lalt, LeftControl or
+/// lctrl, Escape or esc, F3 or f3. False for any other name.
+bool KeyFromName(std::string_view name, Key& out);
+
 /// What the player does this frame, written by an input source (SDL or a script) at the start of
 /// the frame and read by the game. Positions in pixels, origin bottom-left.
 struct Input {

@@ -28,19 +28,6 @@ bool ReadPair(std::string_view text, Vec2& out, bool allowNegative) {
     return true;
 }
 
-bool ReadKey(std::string_view name, Key& out) {
-    static constexpr std::pair<std::string_view, Key> kKeys[] = {
-        {"LeftAlt", Key::LeftAlt}, {"lalt", Key::LeftAlt},   {"LeftControl", Key::LeftControl},
-        {"lctrl", Key::LeftControl}, {"Escape", Key::Escape}, {"esc", Key::Escape},
-        {"F3", Key::F3},           {"f3", Key::F3}};
-    for (auto& [n, k] : kKeys)
-        if (n == name) {
-            out = k;
-            return true;
-        }
-    return false;
-}
-
 // Splits "a:b:c" into at most `max` parts; returns the count, or max + 1 when there are more.
 int SplitColons(std::string_view text, std::string_view* parts, int max) {
     int n = 0;
@@ -115,7 +102,7 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     if (action == "key") {
         e.action = ScriptAction::Key;
         if (n != 2 && n != 3) return "expected key@time:Name or key@time:Name:duration";
-        if (!ReadKey(parts[1], e.key)) return "unknown key \"" + std::string(parts[1]) + "\"";
+        if (!KeyFromName(parts[1], e.key)) return "unknown key \"" + std::string(parts[1]) + "\"";
         return n == 3 ? duration(parts[2]) : std::string();
     }
     if (action == "wheel") {

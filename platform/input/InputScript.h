@@ -19,7 +19,7 @@
 //   wheel@S:dy            the scroll wheel turned by dy steps (positive: away from the player,
 //                         which zooms in) on the one frame at or past S
 //
-// Key names: LeftAlt or lalt, LeftControl or lctrl, Escape or esc, F3 or f3.
+// Key names: LeftAlt or lalt, LeftControl or lctrl, Escape or esc, F3 or f3 (KeyFromName).
 // A drag's motion also reads on the pointer axes "Mouse X" and "Mouse Y" (a tenth of a pixel
 // each), as a desktop mouse's does.
 //

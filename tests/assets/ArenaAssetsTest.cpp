@@ -355,10 +355,14 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
     ASSERT_TRUE(again && again->level);
     EXPECT_NE(again->gameObject().serial(), first);
     EXPECT_TRUE(again->level->Get<Level>()->manager->ready);
-    // The one line a clean run logs is the navmesh summary.
+    // The lines a clean run logs are the navmesh summary and the social SDK's start-up, once.
     std::vector<std::string> problems;
-    for (auto& line : log->lines)
-        if (line.find("navmesh of") == std::string::npos) problems.push_back(line);
+    int started = 0;
+    for (auto& line : log->lines) {
+        if (line == "Initialized the Facebook SDK") ++started;
+        else if (line.find("navmesh of") == std::string::npos) problems.push_back(line);
+    }
+    EXPECT_EQ(started, 1);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

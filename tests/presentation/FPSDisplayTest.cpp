@@ -1,9 +1,11 @@
 // The frame-time overlay: its line's format, the smoothing of real frame time, and its strip.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "platform/engine/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/FPSDisplay.h"
 #include "tests/support/TestWorld.h"
@@ -78,6 +80,30 @@ TEST(FPSDisplay, DrawsOneWhiteLineInAStripTwoPercentOfTheScreenHigh) {
     ASSERT_EQ(ui->overlayLabels().size(), 2u);
     EXPECT_EQ(ui->overlayLabels()[0].text, Line(dt));
     EXPECT_EQ(fps.deltaTime(), dt);
+}
+
+TEST(FPSDisplay, SceneOneHasItOffWithASwitchAndF3) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    SceneObject* overlay = w->FindByName("Frame time");
+    ASSERT_TRUE(overlay && overlay->Get<FPSDisplay>());
+    EXPECT_FALSE(overlay->activeSelf());
+    std::array<bool, static_cast<int>(Key::Count)> none{}, f3{};
+    f3[static_cast<int>(Key::F3)] = true;
+    // Each press toggles; holding it down does not. An input source sets the keys every frame.
+    for (bool expected : {true, false}) {
+        for (int frame = 0; frame < 3; ++frame) {
+            w->input.SetKeys(f3);
+            w.Frames(1);
+            EXPECT_EQ(overlay->activeSelf(), expected) << frame;
+        }
+        w->input.SetKeys(none);
+        w.Frames(1);
+    }
+    SceneObject* button = w->FindByName("Frame time button");
+    ASSERT_TRUE(button && button->Get<Button>());
+    button->Get<Button>()->Click();
+    EXPECT_TRUE(overlay->activeSelf());
 }
 
 }  // namespace
