@@ -148,6 +148,8 @@ void AIYedek::CanvasGrp() {
             if (auto* fade = icon->Get<FadeGroup>()) fade->alpha = 0;
 }
 
+void AIYedek::FadeCanvasGroup() { StartSequence(sequences::kSetCanvasGroupAlpha); }
+
 Sequence AIYedek::SetCanvasGroupAlpha() {
     do {
         if (!canvasGroup) co_return;
@@ -420,6 +422,7 @@ void AIYedek::Describe(TypeBuilder<AIYedek>& t) {
         .Entry("ChopTower", &A::ChopTower)
         .Entry("DisableTowerBricks", &A::DisableTowerBricks)
         .Entry("CanvasGrp", &A::CanvasGrp)
+        .Entry("SetCanvasGroupAlpha", &A::FadeCanvasGroup)
         .Sequence("SetCanvasGroupAlpha", &A::SetCanvasGroupAlpha)
         .Sequence("DisableTowerBricksIE", &A::DisableTowerBricksIE)
         .Sequence("ReGrowTowers", &A::ReGrowTowers)

@@ -109,6 +109,8 @@ public:
     void DisableTowerBricks();
     /// Hides the shown icon text and fades every icon of the present step out.
     void CanvasGrp();
+    /// The entry point the scene binds to start the timed sequence SetCanvasGroupAlpha.
+    void FadeCanvasGroup();
 
     Sequence SetCanvasGroupAlpha();
     Sequence DisableTowerBricksIE();

@@ -1,5 +1,7 @@
 #include "app/LegacyWorkerTrace.h"
 
+#include <nlohmann/json.hpp>
+
 #include "agents/AIYedek.h"
 #include "match/Tower.h"
 #include "platform/engine/World.h"
@@ -10,10 +12,9 @@ namespace bs {
 void LegacyWorkerTrace::Watch(World& world) {
     workers_.clear();
     grids_.clear();
-    // The first look reports every worker's state and every grid already built.
-    constexpr auto kUnseen = static_cast<PlayState>(-1);
+    // The scene's starting states are not news, but a grid is built after the load.
     for (SceneObject* o : world.objects()) {
-        if (auto* w = o->Get<AIYedek>()) workers_.push_back({w, kUnseen, {}, 0});
+        if (auto* w = o->Get<AIYedek>()) workers_.push_back({w, w->playState, {}, 0});
         if (auto* g = o->Get<Grid>()) grids_.push_back({g, 0});
     }
 }

@@ -6,7 +6,7 @@
 // Looks at the world after a frame, as the trace does; the components know nothing of it.
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
@@ -21,7 +21,8 @@ class LegacyWorkerTrace {
 public:
     /// Finds the scene's legacy workers and grids (call after each scene load).
     void Watch(World& world);
-    /// Appends a line for each change since the last call to `out`.
+    /// Appends the fields of a line (its "event" and the rest) for each change since the last
+    /// call to `out`.
     void AfterFrame(std::vector<nlohmann::ordered_json>& out);
 
 private:

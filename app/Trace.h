@@ -5,15 +5,22 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
-// and the lines of the showcase pieces (app/LegacyWorkerTrace.h): "grid", "play", "chop".
+// and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
+//   {"event":"play","team":"Green","state":"Collect"}     its playState changed
+//   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
+//   {"event":"stacks","team":"Green","count":N}           the stacks on its back changed
+//   {"event":"spawn","team":"Green","type":"Melee","id":N} it made soldier N
+//   {"event":"regrow","team":"Green","towers":N}          a regrowth put N towers back
+//   {"event":"core","team":"Green","life":N}              its base core's life changed
+// and the showcase's grid and legacy workers (app/LegacyWorkerTrace.h): "grid", "play", "chop".
 // The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <memory>
 #include <ostream>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/LegacyWorkerTrace.h"
 #include "match/Enums.h"
@@ -21,6 +28,7 @@
 
 namespace bs {
 
+class AIManager;
 class GameManager;
 class MyGameManager;
 class World;
@@ -42,8 +50,18 @@ private:
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();
-    // Writes one line, with "t" and "frame" put in front of its fields.
-    void Write(const nlohmann::ordered_json& fields);
+    void Write(nlohmann::ordered_json& line);
+    /// What the trace last saw of one worker.
+    struct WorkerSeen {
+        Ref<AIManager> worker;
+        PlayState playState = PlayState::none;
+        int stacks = 0;
+        int soldiers = 0;
+        int blows = 0;
+        int regrowths = 0;
+        float coreLife = 0;
+    };
+    void LookAtWorker(WorkerSeen& seen);
 
     World& world_;
     std::unique_ptr<std::ofstream> file_;
@@ -52,8 +70,8 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    std::array<WorkerSeen, 4> workers_;
     LegacyWorkerTrace legacy_;
-    std::vector<nlohmann::ordered_json> legacyLines_;
 };
 
 }  // namespace bs

@@ -91,9 +91,10 @@ public:
 
 private:
     SceneObject* PlaceTemplate(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent);
+    // Reads the "components" list of an object, or the extra components of a placed template's
+    // root (their references resolve in the placing file).
+    void AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o);
     bool ApplyPlacement(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o, bool placed);
-    // Adds the components of a data file's list to `o`; their fields are read in `scope`.
-    void BuildComponents(const Json& list, const std::string& ptr, Scope& scope, SceneObject& o);
     void ApplyOverride(const std::string& key, const Json& value, const std::string& ptr, Scope& outer,
                        Scope& inner, SceneObject& root);
 
@@ -180,7 +181,7 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
         }
     }
 
-    if (auto it = j.find("components"); it != j.end()) BuildComponents(*it, ptr + "/components", scope, o);
+    AddComponents(j, ptr, scope, o);
 
     if (auto it = j.find("children"); it != j.end()) {
         if (!it->is_array()) {
@@ -193,41 +194,43 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
     return &o;
 }
 
-void AssetBuilder::BuildComponents(const Json& list, const std::string& ptr, Scope& scope, SceneObject& o) {
-    if (!list.is_array()) {
-        Problem(scope, ptr, "expected a list");
-        return;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Json& cj = list[i];
-        std::string cptr = ptr + "/" + std::to_string(i);
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-            Problem(scope, cptr, "a component needs a \"type\"");
-            continue;
-        }
-        std::string typeName = cj["type"].get<std::string>();
-        const TypeInfo* type = TypeInfo::Find(typeName);
-        if (!type || !type->create) {
-            Problem(scope, cptr + "/type", "unknown component \"" + typeName + "\"");
-            continue;
-        }
-        Component& c = o.AddComponent(*type, false);
-        components_.push_back(&c);
-        for (auto& [key, value] : cj.items()) {
-            if (key == "type" || key == "note") continue;
-            if (key == "enabled") {
-                if (!value.is_boolean())
-                    Problem(scope, cptr + "/enabled", "expected bool");
-                else
-                    c.enabled_ = value.get<bool>();
-                continue;
+void AssetBuilder::AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o) {
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array()) {
+            Problem(scope, ptr + "/components", "expected a list");
+        } else {
+            for (size_t i = 0; i < it->size(); ++i) {
+                const Json& cj = (*it)[i];
+                std::string cptr = ptr + "/components/" + std::to_string(i);
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                    Problem(scope, cptr, "a component needs a \"type\"");
+                    continue;
+                }
+                std::string typeName = cj["type"].get<std::string>();
+                const TypeInfo* type = TypeInfo::Find(typeName);
+                if (!type || !type->create) {
+                    Problem(scope, cptr + "/type", "unknown component \"" + typeName + "\"");
+                    continue;
+                }
+                Component& c = o.AddComponent(*type, false);
+                components_.push_back(&c);
+                for (auto& [key, value] : cj.items()) {
+                    if (key == "type" || key == "note") continue;
+                    if (key == "enabled") {
+                        if (!value.is_boolean())
+                            Problem(scope, cptr + "/enabled", "expected bool");
+                        else
+                            c.enabled_ = value.get<bool>();
+                        continue;
+                    }
+                    const FieldInfo* f = type->FindField(key);
+                    if (!f) {
+                        Problem(scope, cptr + "/" + Escape(key), typeName + " has no field \"" + key + "\"");
+                        continue;
+                    }
+                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + Escape(key)});
+                }
             }
-            const FieldInfo* f = type->FindField(key);
-            if (!f) {
-                Problem(scope, cptr + "/" + Escape(key), typeName + " has no field \"" + key + "\"");
-                continue;
-            }
-            pending_.push_back({&c, f, &value, &scope, cptr + "/" + Escape(key)});
         }
     }
 }
@@ -276,9 +279,7 @@ SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, 
             for (auto& [innerId, obj] : inner.ids) scope.ids.emplace(id + "/" + innerId, obj);
         }
     }
-    // A placement may give the copy's root more components; their references are the placing
-    // file's (objects inside the copy are "placedId/innerId").
-    if (auto it = j.find("components"); it != j.end()) BuildComponents(*it, ptr + "/components", scope, *o);
+    AddComponents(j, ptr, scope, *o);
     if (auto it = j.find("with"); it != j.end()) {
         if (!it->is_object()) {
             Problem(scope, ptr + "/with", "expected an object of overrides");
