@@ -25,7 +25,7 @@ void StartGAFB::OnFirstFrame() {
             if (StartGAFB* s = self.Get()) s->InitCallback();
         },
         [self](bool shown) {
-            if (StartGAFB* s = self.Get()) s->OnHideUnity(shown);
+            if (StartGAFB* s = self.Get()) s->OnHide(shown);
         },
         {}, gameObject().ref());
 }
@@ -45,7 +45,7 @@ void StartGAFB::InitCallback() {
     }
 }
 
-void StartGAFB::OnHideUnity(bool isGameShown) { (void)isGameShown; }
+void StartGAFB::OnHide(bool isGameShown) { (void)isGameShown; }
 
 void StartGAFB::InitializeAnalytics() {
     if (AnalyticsClient* analytics = world().System<AnalyticsClient>()) analytics->Initialize();

@@ -26,7 +26,7 @@ private:
     /// handle: after a reload has destroyed it, a late callback finds nothing and does nothing.
     void InitCallback();
     /// The SDK hides or shows the game view: the game neither pauses nor resumes for it.
-    void OnHideUnity(bool isGameShown);
+    void OnHide(bool isGameShown);
     void InitializeAnalytics();
 };
 
