@@ -9,6 +9,8 @@ bs_packages=(
   fonts-dejavu-core
 )
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The second compiler CI builds the game with (.ci/clang.sh).
+bs_clang_packages=(clang)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
