@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -155,6 +156,7 @@ void TraceObserver::OnSceneLoaded() {
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
     workers_ = {};
+    legacy_.Watch(world_);
     if (MyGameManager* m = manager_.Get()) {
         const Ref<AIManager>* teams[] = {&m->blueAIManager, &m->greenAIManager, &m->yellowAIManager,
                                          &m->purpleAIManager};
@@ -180,6 +182,14 @@ void TraceObserver::OnSceneLoaded() {
 
 void TraceObserver::AfterFrame() {
     if (world_.sceneLoads() != seenLoads_) OnSceneLoaded();
+    std::vector<nlohmann::ordered_json> legacy;
+    legacy_.AfterFrame(legacy);
+    for (auto& fields : legacy) {
+        nlohmann::ordered_json line = Line(world_, fields["event"].get_ref<const std::string&>().c_str());
+        for (auto& [key, value] : fields.items())
+            if (key != "event") line[key] = value;
+        Write(line);
+    }
     MyGameManager* m = manager_.Get();
     if (!m) return;
     if (m->gameState != lastState_) {

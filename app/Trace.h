@@ -16,6 +16,7 @@
 //   {"event":"shot","team":"Player","id":N}                 its launcher fired
 //   {"event":"hit","team":"Green","victim":N,"life":L}      it lost hit points, down to L
 //   {"event":"death","team":"Green","type":"Melee","id":N}  it died
+// and the showcase's grid and legacy workers (app/LegacyWorkerTrace.h): "grid", "play", "chop".
 // The app calls AfterFrame after every World::Frame and the observer looks at what changed; the
 // soldiers' events arrive as they happen, through the soldier roster's listener, so the game's
 // components know nothing of the trace.
@@ -28,6 +29,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/LegacyWorkerTrace.h"
 #include "combat/SoldierRoster.h"
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
@@ -88,6 +90,7 @@ private:
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
     std::array<WorkerSeen, 4> workers_;
+    LegacyWorkerTrace legacy_;
 };
 
 }  // namespace bs

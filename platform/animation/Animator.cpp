@@ -163,8 +163,12 @@ void Animator::Enter(LayerState& ls, int state) {
 void Animator::Raise(const AnimEvent& e) {
     SceneObject& self = gameObject();
     bool heard = false;
-    // Indexed: an entry may add components to this object.
-    for (size_t i = 0; i < self.components().size(); ++i) heard |= self.components()[i]->CallEntry(e.call);
+    // Indexed: an entry may add components to this object. A switched-off component does not
+    // hear events, so a worker can carry a second controller switched off.
+    for (size_t i = 0; i < self.components().size(); ++i) {
+        Component& c = *self.components()[i];
+        if (c.enabled()) heard |= c.CallEntry(e.call);
+    }
     if (!heard) {
         ParamId id = ParamIdOf(e.call);
         if (std::find(unheardEvents_.begin(), unheardEvents_.end(), id) == unheardEvents_.end()) {

@@ -367,10 +367,16 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
     const std::string expected[] = {"navmesh of", "collectibleTowers.Count >= 4", "myNexus.isAttacked == true",
                                     "midMan != MidMan.Player", "go base"};
     std::vector<std::string> problems;
-    for (auto& line : log->lines)
-        if (std::none_of(std::begin(expected), std::end(expected),
-                         [&](const std::string& e) { return line.find(e) != std::string::npos; }))
+    // The social SDK's start-up says so once, on the first load only.
+    int started = 0;
+    for (auto& line : log->lines) {
+        if (line == "Initialized the Facebook SDK")
+            ++started;
+        else if (std::none_of(std::begin(expected), std::end(expected),
+                              [&](const std::string& e) { return line.find(e) != std::string::npos; }))
             problems.push_back(line);
+    }
+    EXPECT_EQ(started, 1);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
