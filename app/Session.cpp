@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/Recording.h"
 #include "match/GameNames.h"
+#include "pilot/Pilot.h"
 
 namespace bs {
 
@@ -31,6 +33,22 @@ bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserve
     if (out->ok()) return true;
     std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", cl.trace.c_str());
     out.reset();
+    return false;
+}
+
+bool AddSessionInput(World& world, const CommandLine& cl) {
+    if (cl.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+    if (cl.record.empty()) return true;
+    RecordingHeader header;
+    header.seed = cl.seed;
+    header.scene = cl.scene;
+    header.level = world.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
+    header.width = cl.width;
+    header.height = cl.height;
+    header.autoplay = cl.autoplay;
+    auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
+    if (recorder.ok()) return true;
+    std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());
     return false;
 }
 

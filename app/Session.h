@@ -18,4 +18,9 @@ void StoreLevel(World& world, const CommandLine& cl);
 /// one line on stderr, when the trace cannot be written.
 bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserver>& out);
 
+/// Adds what the command line puts beside the player's own input, after every other input
+/// source: the pilot (--autoplay), then the recorder (--record), so that it keeps the input the
+/// game reads. False, with one line on stderr, when the recording cannot be written.
+bool AddSessionInput(World& world, const CommandLine& cl);
+
 }  // namespace bs

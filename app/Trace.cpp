@@ -10,6 +10,7 @@
 #include "match/GameManager.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
+#include "pilot/Pilot.h"
 #include "platform/engine/World.h"
 
 namespace bs {
@@ -52,6 +53,10 @@ void TraceObserver::OnSceneLoaded() {
 
 void TraceObserver::AfterFrame() {
     if (world_.sceneLoads() != seenLoads_) OnSceneLoaded();
+    if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
+        lastPilotGoal_ = static_cast<int>(pilot->goal());
+        Emit("pilot", "goal", PilotGoalName(pilot->goal()));
+    }
     MyGameManager* m = manager_.Get();
     if (!m) return;
     if (m->gameState != lastState_) {

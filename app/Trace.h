@@ -5,6 +5,7 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
+//   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 // The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,7 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    int lastPilotGoal_ = -1;
 };
 
 }  // namespace bs

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Session.h"
+#include "app/Headless.h"
+#include "app/Simulate.h"
 #include "app/Windowed.h"
-#include "match/MyGameManager.h"
 #include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -40,54 +40,19 @@ int Validate(const bs::CommandLine& cl) {
     return problems ? 1 : 0;
 }
 
-const char* StateName(bs::GameState state) {
-    for (auto& [name, value] : bs::EnumNames<bs::GameState>::values)
-        if (value == state) return name;
-    return "?";
-}
-
-// Runs without a window at the fixed frame time. A demo plays one round: it taps to start and
-// runs until the round is decided (or five minutes of game time), then prints the outcome.
-int RunHeadless(const bs::CommandLine& cl) {
-    bs::CommandLine run = cl;
-    if (run.demo && run.input.empty()) run.input = "tap@1";
-    bs::World world(bs::MakeWorldConfig(run, true));
-    bs::StoreLevel(world, run);
-    std::unique_ptr<bs::TraceObserver> trace;
-    if (!bs::OpenTrace(world, run, trace)) return 1;
-    if (!world.LoadSceneNow(run.scene)) return 1;
-
-    const double seconds = run.seconds ? *run.seconds : run.demo ? 300.0 : 10.0;
-    const long frames = run.frames ? *run.frames : static_cast<long>(std::ceil(seconds / run.frameTime - 1e-6));
-    bs::GameState outcome = bs::GameState::None;
-    bs::Ref<bs::MyGameManager> manager;
-    int managerLoad = 0;  // the scene load the cached manager belongs to
-    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
-        world.Frame(run.frameTime);
-        if (trace) trace->AfterFrame();
-        if (!run.demo) continue;
-        if (managerLoad != world.sceneLoads()) {
-            manager = world.FindFirst<bs::MyGameManager>();
-            managerLoad = world.sceneLoads();
-        }
-        if (manager && (manager->gameState == bs::GameState::Win || manager->gameState == bs::GameState::Lose)) {
-            outcome = manager->gameState;
-            break;
-        }
+int Simulate(const bs::CommandLine& cl) {
+    const auto& args = cl.simulateArgs;
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("%s\n", bs::kSimulateUsage);
+        return 0;
     }
-    if (run.demo) {
-        const int level = world.settings.GetInt("level", 1);
-        if (outcome == bs::GameState::Win)
-            std::printf("Demo match: VICTORY! after %.1f s (next level %d)\n", world.time.time, level);
-        else if (outcome == bs::GameState::Lose)
-            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
-        else {
-            std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
-                        manager ? StateName(manager->gameState) : "none");
-        }
+    std::string error;
+    auto options = bs::ParseSimulateOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "bricksiege %s\n", error.c_str());
+        return 2;
     }
-    world.Quit();
-    return 0;
+    return bs::RunSimulate(*options);
 }
 
 }  // namespace
@@ -113,9 +78,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
+    if (cl.mode == bs::CommandLine::Mode::Simulate) return Simulate(cl);
     bs::log::SetVerbose(cl.verbose);
+    if (!cl.replay.empty()) return bs::RunReplay(cl);
     if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
+    // A demo is a headless round whether or not there is a display.
+    if (cl.demo) return bs::RunDemo(cl);
     if (!cl.headless) return bs::RunWindowed(cl);
-    return RunHeadless(cl);
+    return bs::RunHeadless(cl);
 }
 

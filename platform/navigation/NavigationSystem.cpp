@@ -87,6 +87,12 @@ bool NavigationSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& ou
     return true;
 }
 
+bool NavigationSystem::FindPath(Vec3 from, Vec3 to, float maxDistance, std::vector<Vec3>& corners) const {
+    corners.clear();
+    if (!backend_->hasMesh() || maxDistance < 0) return false;
+    return backend_->FindPath(from, to, Vec3(maxDistance), corners);
+}
+
 void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
     std::vector<Collider*> colliders;
     for (SceneObject* o : world().objects()) {

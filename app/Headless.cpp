@@ -1,0 +1,103 @@
+#include "app/Headless.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/Recording.h"
+#include "app/Round.h"
+#include "app/Session.h"
+#include "match/GameNames.h"
+#include "pilot/Pilot.h"
+#include "platform/engine/World.h"
+
+namespace bs {
+
+int RunHeadless(const CommandLine& cl) {
+    World world(MakeWorldConfig(cl, true));
+    StoreLevel(world, cl);
+    if (!AddSessionInput(world, cl)) return 1;
+    std::unique_ptr<TraceObserver> trace;
+    if (!OpenTrace(world, cl, trace)) return 1;
+    if (!world.LoadSceneNow(cl.scene)) return 1;
+    const double seconds = cl.seconds ? *cl.seconds : 10.0;
+    const long frames = cl.frames ? *cl.frames : static_cast<long>(std::ceil(seconds / cl.frameTime - 1e-6));
+    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
+        world.Frame(cl.frameTime);
+        if (trace) trace->AfterFrame();
+    }
+    world.Quit();
+    return 0;
+}
+
+int RunDemo(const CommandLine& cl) {
+    RoundSpec spec;
+    spec.config = MakeWorldConfig(cl, true);
+    spec.level = cl.level;
+    spec.frameTime = cl.frameTime;
+    spec.scene = cl.scene;
+    spec.trace = cl.trace;
+    if (cl.seconds) spec.maxSeconds = *cl.seconds;
+    const RoundResult r = PlayRound(spec);
+    switch (r.outcome) {
+        case RoundOutcome::Error:
+            std::fprintf(stderr, "bricksiege: %s\n", r.error.c_str());
+            return 1;
+        case RoundOutcome::Win:
+            std::printf("Demo match: VICTORY! after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+        case RoundOutcome::Lose:
+            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+        case RoundOutcome::Stalemate:
+            std::printf("Demo match: undecided after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+    }
+    return 0;
+}
+
+int RunReplay(const CommandLine& cl) {
+    Recording recording;
+    std::string error;
+    if (!LoadRecording(cl.replay, recording, error)) {
+        std::fprintf(stderr, "bricksiege: %s\n", error.c_str());
+        return 1;
+    }
+    // The player's saves stay as they are: the replay keeps its settings in a folder of its own.
+    std::string scratch = (std::filesystem::temp_directory_path() / "bricksiege-replay-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        std::fprintf(stderr, "bricksiege: cannot make a scratch folder for the replay\n");
+        return 1;
+    }
+    int result = 0;
+    {
+        CommandLine run = cl;
+        run.seed = recording.header.seed;
+        run.scene = recording.header.scene;
+        run.level = recording.header.level;
+        run.width = recording.header.width;
+        run.height = recording.header.height;
+        run.dataDir = scratch;
+        run.input.clear();
+        World world(MakeWorldConfig(run, true));
+        StoreLevel(world, run);
+        if (recording.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+        world.AddSystem(std::make_unique<InputReplay>(world, recording));
+        std::unique_ptr<TraceObserver> trace;
+        if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) {
+            result = 1;
+        } else {
+            for (const RecordedFrame& f : recording.frames) {
+                world.Frame(f.dt);
+                if (trace) trace->AfterFrame();
+            }
+            world.Quit();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return result;
+}
+
+}  // namespace bs

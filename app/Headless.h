@@ -1,0 +1,19 @@
+#pragma once
+#include "app/CommandLine.h"
+
+namespace bs {
+
+/// Runs without a window at the fixed frame time for --seconds (default 10) or --frames, with
+/// the scripted input, the pilot (--autoplay) and a recording (--record) as asked.
+int RunHeadless(const CommandLine& cl);
+
+/// Plays one headless round with the pilot to its outcome (or 900 s of match time) and prints
+/// it, e.g. "Demo match: VICTORY! after 96.4 s (level 1)".
+int RunDemo(const CommandLine& cl);
+
+/// Plays a --record file back headless at its recorded frame times, on a scratch data folder
+/// holding the recorded level, writing --trace as the recorded run did. 1 with one line when the
+/// file cannot be read.
+int RunReplay(const CommandLine& cl);
+
+}  // namespace bs
