@@ -4,12 +4,16 @@
 // the twin-stick motor on the same object; every other worker is driven by the computer through
 // its navigation agent. Both kinds run this one component and are told apart by midMan alone.
 //
-// This file holds the worker's data, its creation step and two small operations (Tag,
-// FindClosestTower). Every list marked "level data" must exist in the level file (an empty list
-// is fine). A missing reference ends the step that needs it, as everywhere in the game: in the
+// The frame step runs the worker's state machine; the trigger contact handles fall zones,
+// obstacles and spawn pads; the chop and fall animations raise the entry points (ChopTower,
+// DisableTowerBricks, ChopOff, GetUp, CanvasGrp, SetCanvasGroupAlpha); the timed sequences take
+// bricks off towers, stack them on the worker's back, regrow felled towers and fill the base.
+// Every list marked "level data" must exist in the level file (an empty list is fine). A missing reference ends the step that needs it, as everywhere in the game: in the
 // creation step a missing SimpleTrail therefore leaves rigid, animator, gameManager,
 // navMeshAgent and stickMotor unset, so every worker needs a blade trail.
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "match/Enums.h"
@@ -18,6 +22,7 @@
 namespace bs {
 
 class Animator;
+class Collider;
 class BladeTrail;
 class FeedbackPlayer;
 class GameManager;
@@ -149,10 +154,51 @@ public:
     /// Every object found by the last FindClosestTower, in search order.
     std::vector<Ref<>> playerTowers;
 
+    /// What the worker has done, for observers outside the game (the run trace); the game itself
+    /// never reads it. Counters only grow; the "last" fields describe the latest event.
+    struct Record {
+        /// Blows that took bricks off a brick tower.
+        int blows = 0;
+        int lastBlowTowerID = 0;
+        /// The tower's life after the latest blow.
+        int lastBlowLife = 0;
+        /// Regrowths that went past the "enough towers" check.
+        int regrowths = 0;
+        /// Towers the latest regrowth put back on the lists.
+        int lastRegrown = 0;
+    };
+    Record record;
+
     /// Remembers the start position, copies the tower lists, finds the loader and the match
     /// manager, initialises the trail, takes the object's own components and switches the
     /// navigation agent off.
     void OnCreate() override;
+    /// The state machine: end-of-match reactions, height hold, chop re-arm, health tower, the
+    /// walks to a tower and home, and the player's walk animation.
+    void OnFrame() override;
+    /// Fall zones ("zemin") and obstacles ("engel") for the player's worker; spawn pads ("melee",
+    /// "ranged") for every worker.
+    void OnTrigger(Collider& other) override;
+
+    // Entry points raised by the worker's animation events.
+    /// One blow of the chop. Counts it (at most three per tower, none while a block flag is set,
+    /// none on a felled tower) and plays the feedback; at 27 stacks the worker heads home
+    /// instead. The third counted blow on the health tower ends that chop (ChopHP).
+    void ChopTower();
+    /// The end of the health-tower chop: the tower goes, its notice goes, the worker's core
+    /// gains 20 life (at most 60) if the tower was still up, and the worker moves on.
+    void ChopHP();
+    /// The chop clip ended.
+    void ChopOff();
+    /// The fall clip ended: the player's worker may move again.
+    void GetUp();
+    /// Starts this blow's brick steps ("DisableTowerBricksIE", and "OpenBricksBehind" when the
+    /// blow counted on a brick tower).
+    void DisableTowerBricks();
+    /// Hides the last brick icon text and clears every icon.
+    void CanvasGrp();
+    /// Starts the fade of this blow's brick icons.
+    void SetCanvasGroupAlpha();
 
     /// Tags every soldier of this worker with its team's tag ("green" or "blue"); other teams
     /// are left alone.
@@ -164,7 +210,43 @@ public:
     static void Describe(TypeBuilder<AIManager>& t);
 
 private:
+    // What the last ChopTower call made of its blow; DisableTowerBricks hands it to its steps.
+    enum class Blow { Refused, Brick, Health };
+
+    Sequence DisableTowerBricksIE();
+    Sequence OpenBricksBehind();
+    Sequence ReGrowTowers();
+    Sequence FillBase();
+    Sequence FadeBrickImages();
+
+    bool IsPlayer() const { return midMan == MidMan::Player; }
+    bool InStart() const;
+    bool Attacked() const;
+    /// calculateDelay := 0, playState := S, shuffleTowers := 0, arrived := false.
+    void GoTo(PlayState state);
+    /// The pause of the current state: drawn once in [min, max], then counted down. True once it
+    /// is over (at or below 0).
+    bool PauseOver(float min, float max);
+    /// Navigation arrival: not yet arrived, no path pending, within stopping distance, and
+    /// either no path or standing still.
+    bool WalkArrived() const;
+    void StartWalk();
+    void Face(const SceneObject& target);
+    void SetAnim(std::string_view name, bool value);
+    void Release();
+    /// What follows a finished tower (or a closing blow): regrow, go home or choose another.
+    void DecideAfterTower(bool closingBlow);
+    void PlayerWalkAnimation();
+    void Spawn();
+    const std::string& LoadTag(const SceneObject& tower) const;
+
     int r = 0;
+    Blow lastBlow_ = Blow::Refused;
+    Blow startingBlow_ = Blow::Refused;
+    // The computer worker has made its own decision after the health tower went.
+    bool hpSettled_ = false;
+    // The tag each tower had when the level loaded; a regrown tower gets it back.
+    std::vector<std::pair<Ref<>, std::string>> loadTags_;
     // Reused by FindClosestTower so that the per-frame search does not allocate.
     std::vector<SceneObject*> found_;
 };

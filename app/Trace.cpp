@@ -7,9 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/AIManager.h"
+#include "combat/CornermanManager.h"
 #include "match/GameManager.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
+#include "match/Nexus.h"
 #include "pilot/Pilot.h"
 #include "platform/engine/World.h"
 
@@ -26,18 +29,88 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
     out_ = file_.get();
 }
 
-void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
-                         const char* numberKey) {
-    if (!out_) return;
+namespace {
+nlohmann::ordered_json Line(const World& world, const char* event) {
     nlohmann::ordered_json line;
     // Milliseconds are plenty for reading a run, and keep the lines short.
-    line["t"] = std::round(world_.time.time * 1000.0) / 1000.0;
-    line["frame"] = world_.time.frameCount;
+    line["t"] = std::round(world.time.time * 1000.0) / 1000.0;
+    line["frame"] = world.time.frameCount;
     line["event"] = event;
-    if (key) line[key] = text;
-    if (numberKey) line[numberKey] = number;
+    return line;
+}
+
+// Whole numbers print without a fraction.
+nlohmann::ordered_json Number(float v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e9f) return static_cast<long>(v);
+    return v;
+}
+}  // namespace
+
+void TraceObserver::Write(nlohmann::ordered_json& line) {
+    if (!out_) return;
     *out_ << line.dump() << '\n';
     out_->flush();
+}
+
+void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
+                         const char* numberKey) {
+    nlohmann::ordered_json line = Line(world_, event);
+    if (key) line[key] = text;
+    if (numberKey) line[numberKey] = number;
+    Write(line);
+}
+
+void TraceObserver::LookAtWorker(WorkerSeen& seen) {
+    AIManager* w = seen.worker.Get();
+    if (!w) return;
+    const char* team = EnumName(w->midMan);
+    auto line = [&](const char* event) {
+        nlohmann::ordered_json l = Line(world_, event);
+        l["team"] = team;
+        return l;
+    };
+    if (w->playState != seen.playState) {
+        seen.playState = w->playState;
+        auto l = line("play");
+        l["state"] = EnumName(seen.playState);
+        Write(l);
+    }
+    if (w->record.blows != seen.blows) {
+        seen.blows = w->record.blows;
+        auto l = line("chop");
+        l["tower"] = w->record.lastBlowTowerID;
+        l["life"] = w->record.lastBlowLife;
+        Write(l);
+    }
+    if (w->collectedBricks != seen.stacks) {
+        seen.stacks = w->collectedBricks;
+        auto l = line("stacks");
+        l["count"] = seen.stacks;
+        Write(l);
+    }
+    // Soldiers are numbered 1, 2, 3, ... by their worker; report every new number.
+    for (; seen.soldiers < w->cornermenID; ++seen.soldiers) {
+        const int id = seen.soldiers + 1;
+        const char* type = nullptr;
+        for (auto& c : w->creeps)
+            if (auto* s = c ? c->Get<CornermanManager>() : nullptr; s && s->ID == id) type = EnumName(s->creepType);
+        auto l = line("spawn");
+        l["type"] = type ? type : "";
+        l["id"] = id;
+        Write(l);
+    }
+    if (w->record.regrowths != seen.regrowths) {
+        seen.regrowths = w->record.regrowths;
+        auto l = line("regrow");
+        l["towers"] = w->record.lastRegrown;
+        Write(l);
+    }
+    if (w->myNexus && w->myNexus->life != seen.coreLife) {
+        seen.coreLife = w->myNexus->life;
+        auto l = line("core");
+        l["life"] = Number(seen.coreLife);
+        Write(l);
+    }
 }
 
 void TraceObserver::OnSceneLoaded() {
@@ -45,6 +118,24 @@ void TraceObserver::OnSceneLoaded() {
     // A new scene has a new match manager (or none); its state starts afresh.
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
+    workers_ = {};
+    if (MyGameManager* m = manager_.Get()) {
+        const Ref<AIManager>* teams[] = {&m->blueAIManager, &m->greenAIManager, &m->yellowAIManager,
+                                         &m->purpleAIManager};
+        for (size_t i = 0; i < workers_.size(); ++i) {
+            WorkerSeen& seen = workers_[i];
+            seen.worker = *teams[i];
+            // The level's starting values are not news; only changes are.
+            if (AIManager* w = seen.worker.Get()) {
+                seen.playState = w->playState;
+                seen.stacks = w->collectedBricks;
+                seen.soldiers = w->cornermenID;
+                seen.blows = w->record.blows;
+                seen.regrowths = w->record.regrowths;
+                seen.coreLife = w->myNexus ? w->myNexus->life : 0;
+            }
+        }
+    }
     if (world_.sceneName() != names::kGameScene) return;
     GameManager* loader = world_.FindFirst<GameManager>();
     if (!loader || !loader->level) return;
@@ -67,6 +158,7 @@ void TraceObserver::AfterFrame() {
         hpTowerSeen_ = true;
         Emit("hptower");
     }
+    for (auto& seen : workers_) LookAtWorker(seen);
 }
 
 }  // namespace bs

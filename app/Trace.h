@@ -6,17 +6,28 @@
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
+// and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
+//   {"event":"play","team":"Green","state":"Collect"}     its playState changed
+//   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
+//   {"event":"stacks","team":"Green","count":N}           the stacks on its back changed
+//   {"event":"spawn","team":"Green","type":"Melee","id":N} it made soldier N
+//   {"event":"regrow","team":"Green","towers":N}          a regrowth put N towers back
+//   {"event":"core","team":"Green","life":N}              its base core's life changed
 // The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <memory>
 #include <ostream>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
 
 namespace bs {
 
+class AIManager;
 class GameManager;
 class MyGameManager;
 class World;
@@ -38,6 +49,18 @@ private:
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();
+    void Write(nlohmann::ordered_json& line);
+    /// What the trace last saw of one worker.
+    struct WorkerSeen {
+        Ref<AIManager> worker;
+        PlayState playState = PlayState::none;
+        int stacks = 0;
+        int soldiers = 0;
+        int blows = 0;
+        int regrowths = 0;
+        float coreLife = 0;
+    };
+    void LookAtWorker(WorkerSeen& seen);
 
     World& world_;
     std::unique_ptr<std::ofstream> file_;
@@ -47,6 +70,7 @@ private:
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
+    std::array<WorkerSeen, 4> workers_;
 };
 
 }  // namespace bs

@@ -73,6 +73,8 @@ inline constexpr std::string_view kReGrowTowers = "ReGrowTowers";
 inline constexpr std::string_view kFillBase = "FillBase";
 inline constexpr std::string_view kDisableTowerBricksIE = "DisableTowerBricksIE";
 inline constexpr std::string_view kOpenBricksBehind = "OpenBricksBehind";
+/// The fade of a blow's brick icons, started by the SetCanvasGroupAlpha entry point.
+inline constexpr std::string_view kSetCanvasGroupAlpha = "SetCanvasGroupAlpha";
 inline constexpr std::string_view kCanShoot = "CanShoot";
 inline constexpr std::string_view kRangedDelay = "RangedDelay";
 }  // namespace sequences

@@ -91,6 +91,9 @@ public:
 
 private:
     SceneObject* PlaceTemplate(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent);
+    // Reads the "components" list of an object, or the extra components of a placed template's
+    // root (their references resolve in the placing file).
+    void AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o);
     bool ApplyPlacement(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o, bool placed);
     void ApplyOverride(const std::string& key, const Json& value, const std::string& ptr, Scope& outer,
                        Scope& inner, SceneObject& root);
@@ -178,6 +181,20 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
         }
     }
 
+    AddComponents(j, ptr, scope, o);
+
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            Problem(scope, ptr + "/children", "expected a list");
+        } else {
+            for (size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), scope, &o);
+        }
+    }
+    return &o;
+}
+
+void AssetBuilder::AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o) {
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_array()) {
             Problem(scope, ptr + "/components", "expected a list");
@@ -216,16 +233,6 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
             }
         }
     }
-
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) {
-            Problem(scope, ptr + "/children", "expected a list");
-        } else {
-            for (size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), scope, &o);
-        }
-    }
-    return &o;
 }
 
 SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent) {
@@ -272,6 +279,7 @@ SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, 
             for (auto& [innerId, obj] : inner.ids) scope.ids.emplace(id + "/" + innerId, obj);
         }
     }
+    AddComponents(j, ptr, scope, *o);
     if (auto it = j.find("with"); it != j.end()) {
         if (!it->is_object()) {
             Problem(scope, ptr + "/with", "expected an object of overrides");

@@ -20,6 +20,14 @@ class Performer : public Component {
 public:
     void ChopTower() { g_calls.push_back("ChopTower"); }
     void DisableTowerBricks() { g_calls.push_back("DisableTowerBricks"); }
+    void CanvasGrp() { g_calls.push_back("CanvasGrp"); }
+    void SetCanvasGroupAlpha() { g_calls.push_back("SetCanvasGroupAlpha"); }
+    // As the worker does: the chop clip's end lets the worker stand.
+    void ChopOff() {
+        g_calls.push_back("ChopOff");
+        GetComponent<Animator>()->SetBool("chop", false);
+        GetComponent<Animator>()->SetBool("idle", true);
+    }
     void GetUp() {
         g_calls.push_back("GetUp");
         GetComponent<Animator>()->SetBool("fall", false);
@@ -28,6 +36,9 @@ public:
     static void Describe(TypeBuilder<Performer>& t) {
         t.Entry("ChopTower", &Performer::ChopTower)
             .Entry("DisableTowerBricks", &Performer::DisableTowerBricks)
+            .Entry("CanvasGrp", &Performer::CanvasGrp)
+            .Entry("SetCanvasGroupAlpha", &Performer::SetCanvasGroupAlpha)
+            .Entry("ChopOff", &Performer::ChopOff)
             .Entry("GetUp", &Performer::GetUp)
             .Entry("Hit", &Performer::Hit);
     }
@@ -68,17 +79,22 @@ protected:
 
 TEST_F(GameControllersTest, WorkerChopsFallsAndPopsIcons) {
     Animator& a = Figure("worker", 6);
+    // One chop clip is one blow: it clears the last icons, strikes, and ends a tenth of a second
+    // after the strike, well before the blow's brick steps (0.125 s or more) re-arm the next.
     a.SetBool("chop", true);
-    w.Frames(60);  // one second: one blow of the 0.8 s chop
+    w.Frames(46);  // into the chop and past the strike at 0.7 s
     EXPECT_EQ(a.currentState(), "chop");
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"ChopTower", "DisableTowerBricks"}));
-    w.Frames(48);
-    EXPECT_EQ(g_calls.size(), 4u);
-
-    a.SetBool("chop", false);
-    a.SetBool("idle", true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"CanvasGrp", "ChopTower", "DisableTowerBricks"}));
+    w.Frames(6);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"CanvasGrp", "ChopTower", "DisableTowerBricks",
+                                                 "SetCanvasGroupAlpha", "ChopOff"}));
     w.Frames(1);
     EXPECT_EQ(a.currentState(), "idle");
+    w.Frames(30);
+    EXPECT_EQ(g_calls.size(), 5u) << "no second blow until the chop is re-armed";
+    a.SetBool("chop", true);
+    w.Frames(60);
+    EXPECT_EQ(g_calls.size(), 10u);
 
     // The fall ends by raising GetUp, which clears "fall" and lets the worker stand.
     g_calls.clear();

@@ -289,10 +289,12 @@ TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
 TEST_P(ArenaLevel, ComputerWorkersReachTheirTowersHomeAndTheHealthStand) {
     // Walks every computer worker, side by side, from its start to each place its steps send it.
     // Within a metre counts: the three share the health stand and jostle for it; a place cut off
-    // by the layout leaves a worker many metres short.
+    // by the layout leaves a worker many metres short. The workers' own steps are off: this walks
+    // them by hand.
     std::vector<AIManager*> computer = {m->greenAIManager.Get(), m->yellowAIManager.Get(), m->purpleAIManager.Get()};
     std::vector<Vec3> starts;
     for (auto* w : computer) {
+        w->SetEnabled(false);
         starts.push_back(w->gameObject().position());
         w->navMeshAgent->SetEnabled(true);
     }
@@ -355,10 +357,15 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
     ASSERT_TRUE(again && again->level);
     EXPECT_NE(again->gameObject().serial(), first);
     EXPECT_TRUE(again->level->Get<Level>()->manager->ready);
-    // The one line a clean run logs is the navmesh summary.
+    // A clean run logs the navmesh summary and the workers' diagnostic lines after a blow, nothing
+    // else.
+    const std::string expected[] = {"navmesh of", "collectibleTowers.Count >= 4", "myNexus.isAttacked == true",
+                                    "midMan != MidMan.Player", "go base"};
     std::vector<std::string> problems;
     for (auto& line : log->lines)
-        if (line.find("navmesh of") == std::string::npos) problems.push_back(line);
+        if (std::none_of(std::begin(expected), std::end(expected),
+                         [&](const std::string& e) { return line.find(e) != std::string::npos; }))
+            problems.push_back(line);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

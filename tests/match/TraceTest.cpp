@@ -43,7 +43,12 @@ TEST(Trace, ReportsTheLevelCopyEveryStateChangeAndTheHealthTowerOnce) {
     w.loader()->lose = true;
     frames(14, 0.25f);  // past the reload
 
-    const auto lines = Lines(out.str());
+    // The workers' own events are checked with the workers; this is about the match.
+    auto lines = Lines(out.str());
+    std::erase_if(lines, [](const nlohmann::json& l) {
+        const std::string e = l.value("event", "");
+        return e != "scene" && e != "state" && e != "hptower";
+    });
     std::vector<std::string> events;
     for (auto& l : lines) {
         ASSERT_TRUE(l.contains("t") && l.contains("frame") && l.contains("event")) << l.dump();
