@@ -8,6 +8,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "match/tester.h"
 #include "platform/engine/World.h"
 #include "platform/kit/TwinStickMotor.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -20,10 +21,17 @@ namespace {
 constexpr float kCornerReached = 0.35f;
 // Closer than this to its destination the pilot eases off the stick so it does not overshoot.
 constexpr float kEaseOff = 0.6f;
+// Nearer than this to its destination the pilot has arrived.
+constexpr float kArrived = 0.15f;
 // The least deflection that still moves the worker (the motor's dead zone is 0.1).
 constexpr float kLeastStick = 0.3f;
 // How far off the mesh a path end may lie (tower and pad centres sit in cut-out boxes).
 constexpr float kPathSlack = 2.5f;
+// Along a straight walk the ground is probed every this many metres, within this reach...
+constexpr float kProbeStep = 0.5f;
+constexpr float kProbeReach = 0.6f;
+// ...up to this far from the goal.
+constexpr float kGoalHole = 1.5f;
 // The goal moved this far since the last search: search again at once.
 constexpr float kGoalMoved = 0.5f;
 
@@ -62,6 +70,8 @@ void Pilot::FindRound() {
     if (seenLoads_ == world().sceneLoads() && manager_) return;
     seenLoads_ = world().sceneLoads();
     manager_ = world().FindFirst<MyGameManager>();
+    clock_ = {};
+    if (tester* panel = world().FindFirst<tester>()) clock_ = Ref<tester>(*panel);
     crates_.clear();
     if (!manager_) return;
     // A crate is its solid box and its trip zone, both tagged, at one place: keep each place once.
@@ -176,13 +186,8 @@ bool Pilot::HealthTowerWorthIt(AIManager& worker) {
     SceneObject* hp = m.HPTower.Get();
     // The health tower can be taken once a round; calcHP marks that this worker has begun.
     if (!m.HPTowerIsActive || !hp || !hp->activeInHierarchy() || worker.calcHP != 0) return false;
-    Nexus* own = worker.myNexus.Get();
+    if (!CoresCanUseLife(worker)) return false;
     AIManager* rival = m.greenAIManager.Get();
-    Nexus* rivalCore = rival ? rival->myNexus.Get() : nullptr;
-    // It heals the chopper's core: worth it while either core could use the life.
-    const bool ownCanUse = own && own->life < own->baseLife;
-    const bool rivalCanUse = rivalCore && rivalCore->life < rivalCore->baseLife;
-    if (!ownCanUse && !rivalCanUse) return false;
     if (!rival) return true;
     const double now = world().time.unscaledTime;
     if (now - healthTowerJudgedAt_ < settings_.replanInterval) return healthTowerWorth_;
@@ -199,12 +204,30 @@ bool Pilot::HealthTowerWorthIt(AIManager& worker) {
     return healthTowerWorth_;
 }
 
+bool Pilot::CoresCanUseLife(AIManager& worker) const {
+    // It heals the chopper's core: worth it while either core could use the life (taking it
+    // from the other side is worth as much as having it).
+    const Nexus* own = worker.myNexus.Get();
+    const AIManager* rival = manager_->greenAIManager.Get();
+    const Nexus* rivalCore = rival ? rival->myNexus.Get() : nullptr;
+    return (own && own->life < own->baseLife) || (rivalCore && rivalCore->life < rivalCore->baseLife);
+}
+
+bool Pilot::HealthTowerSoon(AIManager& worker) const {
+    const MyGameManager& m = *manager_.Get();
+    const tester* clock = clock_.Get();
+    if (!clock || m.HPTowerIsActive || !m.HPTower || worker.calcHP != 0) return false;
+    const float t = clock->time;
+    return t >= settings_.healthTowerShowsAt - settings_.healthTowerLead && t < settings_.healthTowerShowsAt &&
+           CoresCanUseLife(worker);
+}
+
 PilotGoal Pilot::Choose(AIManager& worker, SceneObject*& target) {
     target = nullptr;
     const int carried = worker.collectedBricks;
     const Nexus* own = worker.myNexus.Get();
     const bool attacked = own && own->isAttacked;
-    if (HealthTowerWorthIt(worker)) {
+    if (HealthTowerWorthIt(worker) || HealthTowerSoon(worker)) {
         target = manager_->HPTower.Get();
         return PilotGoal::HealthTower;
     }
@@ -220,12 +243,28 @@ PilotGoal Pilot::Choose(AIManager& worker, SceneObject*& target) {
     return tower ? PilotGoal::Tower : PilotGoal::Wait;
 }
 
-Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to, bool keepOffCrates) {
+bool Pilot::StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const {
+    if (!nav.hasNavMesh()) return true;
+    // The goal itself (a tower, the health tower) stands in a hole of the mesh: the last stretch
+    // is not looked at.
+    const float length = FlatDistance(from, to) - kGoalHole;
+    Vec3 onMesh;
+    for (float d = 0.5f; d < length; d += kProbeStep) {
+        const Vec3 p = from + Flat(to - from) * (d / (length + kGoalHole));
+        if (!nav.SamplePosition(p, kProbeReach, onMesh) || FlatDistance(onMesh, p) > kProbeReach * 0.5f) return false;
+    }
+    return true;
+}
+
+Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to) {
     Vec3 next = to;
     if (auto* nav = world().System<NavigationSystem>()) {
         const double now = world().time.unscaledTime;
         if (FlatDistance(plannedFor_, to) > kGoalMoved || now - planTime_ >= settings_.replanInterval) {
-            if (!nav->FindPath(from, to, kPathSlack, path_)) path_.clear();
+            // Straight at it while the ground holds all the way; else round by the mesh's path
+            // (water, a crate, a tower in between).
+            path_.clear();
+            if (!StraightIsWalkable(*nav, from, to) && !nav->FindPath(from, to, kPathSlack, path_)) path_.clear();
             plannedFor_ = to;
             planTime_ = now;
         }
@@ -234,11 +273,9 @@ Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to, bool keepOffCrates) {
         // The last corner is the mesh point nearest the goal; the goal itself may sit off the mesh.
         if (path_.size() > 1) next = path_.front();
     }
-    if (!keepOffCrates) return next;
-    // The first crate the straight line to `next` passes too close to: aim at the point where a
-    // line from the worker touches the circle the worker keeps outside of, on the side it is
-    // already on. Walking at that point, frame after frame, takes it round the crate.
-    const float r = settings_.crateClearance + 0.3f;
+    // The first thing to keep clear of that the straight line to `next` passes too close to: aim
+    // at the point where a line from the worker touches the circle it keeps outside of, on the
+    // side it is already on. Walking at that point, frame after frame, takes it round.
     const Vec3 a = Flat(from), b = Flat(next);
     const Vec3 ab = b - a;
     const float len2 = glm::dot(ab, ab);
@@ -246,10 +283,12 @@ Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to, bool keepOffCrates) {
     const float len = std::sqrt(len2);
     float nearestAlong = std::numeric_limits<float>::infinity();
     Vec3 detour = next;
-    for (Vec3 c : crates_) {
+    for (const Keep& k : avoid_) {
+        const Vec3 c = k.centre;
+        const float r = k.distance + 0.3f;
         const float t = glm::dot(c - a, ab) / len2;
         const Vec3 closest = a + ab * std::clamp(t, 0.0f, 1.0f);
-        if (FlatDistance(closest, c) >= settings_.crateClearance) continue;
+        if (FlatDistance(closest, c) >= k.distance) continue;
         const float along = t * len;
         if (along >= nearestAlong) continue;
         nearestAlong = along;
@@ -290,11 +329,49 @@ void Pilot::Drive(AIManager& worker) {
     if (!target) return;
     const Vec3 here = worker.gameObject().position();
     destination_ = target->position();
-    const bool canTrip = worker.collectedBricks >= settings_.stacksThatTrip;
-    waypoint_ = NextWaypoint(here, destination_, canTrip);
-    const Vec3 toward = Flat(waypoint_ - here);
-    stick_ = motor->StickToward(toward);
+    if (goal == PilotGoal::HealthTower && !manager_->HPTowerIsActive) {
+        // Not up yet: wait beside where it will rise.
+        Vec3 away = Flat(here - destination_);
+        const float d = glm::length(away);
+        away = d > 1e-3f ? away / d : Vec3(0, 0, -1);
+        destination_ = Vec3(destination_.x, here.y, destination_.z) + away * settings_.healthTowerStandOff;
+    }
+    // Loaded, it keeps off crates (they trip it); going anywhere but a tower, it keeps off the
+    // standing towers (it would stop and chop any it came near).
+    avoid_.clear();
+    if (worker.collectedBricks >= settings_.stacksThatTrip)
+        for (Vec3 c : crates_) avoid_.push_back({c, settings_.crateClearance});
+    if (goal != PilotGoal::Tower) {
+        for (const Ref<>& ref : worker.collectibleTowersTransform) {
+            SceneObject* tower = ref.Get();
+            if (!tower || !tower->activeInHierarchy() || tower->tag() != tags::kMyTower) continue;
+            const Vec3 c = Flat(tower->position());
+            if (FlatDistance(c, destination_) > settings_.towerClearance) avoid_.push_back({c, settings_.towerClearance});
+        }
+    }
+    waypoint_ = NextWaypoint(here, destination_);
+    Vec3 toward = Flat(waypoint_ - here);
+    const double now = world().time.time;
     const float left = FlatDistance(here, destination_);
+    if (left < kArrived) {
+        // There, waiting (for the health tower to rise): hands off.
+        progressFrom_ = here;
+        progressSince_ = now;
+        lastDriven_ = goal;
+        return;
+    }
+    if (FlatDistance(here, progressFrom_) > 0.5f || goal != lastDriven_) {
+        progressFrom_ = here;
+        progressSince_ = now;
+    } else if (now - progressSince_ > settings_.stuckSeconds && now >= sidestepUntil_) {
+        // Something the pilot does not see is in the way: step aside, the other way next time.
+        sidestepUntil_ = now + settings_.sidestepSeconds;
+        sidestepSign_ = -sidestepSign_;
+        progressSince_ = now;
+    }
+    if (now < sidestepUntil_) toward = Vec3(-toward.z, 0, toward.x) * sidestepSign_;
+    lastDriven_ = goal;
+    stick_ = motor->StickToward(toward);
     if (waypoint_ == destination_ && left < kEaseOff) stick_ *= std::max(kLeastStick, left / kEaseOff);
 }
 

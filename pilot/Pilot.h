@@ -18,6 +18,8 @@ namespace bs {
 
 class AIManager;
 class MyGameManager;
+class NavigationSystem;
+class tester;
 class SceneObject;
 
 enum class PilotMode {
@@ -54,10 +56,23 @@ struct PilotSettings {
     int stacksThatTrip = 3;
     /// Distance from a crate's centre the worker keeps while it could trip.
     float crateClearance = 2.0f;
+    /// Distance from a standing tower's centre the worker keeps on its way elsewhere (it chops
+    /// any tower within sqrt(3)).
+    float towerClearance = 2.0f;
     /// Seconds between taps while the round does not start.
     float tapInterval = 0.5f;
+    /// Pushing this long without moving half a metre means stuck: step aside for a while.
+    float stuckSeconds = 0.75f;
+    float sidestepSeconds = 0.5f;
     /// Seconds between path searches toward the same goal.
     float replanInterval = 0.5f;
+    /// The match clock reading at which the health tower shows (a player learns it in a round
+    /// or two), and how long before it the pilot stops chopping and walks over to wait by it.
+    float healthTowerShowsAt = 30.0f;
+    float healthTowerLead = 10.0f;
+    /// Where it waits: this far from the health tower's middle, on its own side (near enough to
+    /// chop the moment it shows, clear of its walls).
+    float healthTowerStandOff = 1.0f;
     /// The health tower is worth it only when the worker gets there at most this many seconds
     /// after the other side's worker would.
     float healthTowerSlack = 0.5f;
@@ -91,18 +106,28 @@ private:
     void Drive(AIManager& worker);
     PilotGoal Choose(AIManager& worker, SceneObject*& target);
     bool HealthTowerWorthIt(AIManager& worker);
+    bool HealthTowerSoon(AIManager& worker) const;
+    bool CoresCanUseLife(AIManager& worker) const;
     SceneObject* NearestTower(AIManager& worker) const;
     SceneObject* ChoosePad(AIManager& worker);
-    Vec3 NextWaypoint(Vec3 from, Vec3 to, bool keepOffCrates);
+    bool StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const;
+    Vec3 NextWaypoint(Vec3 from, Vec3 to);
     float WalkLength(Vec3 from, Vec3 to);
 
     PilotMode mode_;
     PilotSettings settings_;
     PilotGoal goal_ = PilotGoal::None;
     Ref<MyGameManager> manager_;
+    Ref<tester> clock_;
     int seenLoads_ = -1;
     // Crate centres (the trip zones), gathered when the round's scene appears.
     std::vector<Vec3> crates_;
+    // What to walk round this frame: a centre and the distance to keep from it.
+    struct Keep {
+        Vec3 centre;
+        float distance;
+    };
+    std::vector<Keep> avoid_;
     // The tap: 0 up, 1 written as beginning last frame, 2 written as ended last frame.
     int tapStage_ = 0;
     double nextTapAt_ = 0;
@@ -117,6 +142,12 @@ private:
     Vec3 plannedFor_{1e9f};
     double planTime_ = -1e9;
     std::vector<Vec3> scratch_;
+    // Stuck: pushing the stick without getting anywhere (a soldier or a crate in the way).
+    Vec3 progressFrom_{0};
+    double progressSince_ = 0;
+    double sidestepUntil_ = -1;
+    PilotGoal lastDriven_ = PilotGoal::None;
+    float sidestepSign_ = 1;
     // The last health-tower judgement and when it was made (it costs two path searches).
     bool healthTowerWorth_ = false;
     double healthTowerJudgedAt_ = -1e9;
