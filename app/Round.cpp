@@ -12,6 +12,12 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "platform/kit/BladeTrail.h"
+#include "platform/kit/CameraBrain.h"
+#include "platform/kit/FeedbackPlayer.h"
+#include "platform/ui/WorldPanel.h"
+#include "presentation/CanvasRotationFixer.h"
+#include "presentation/FollowTarget.h"
 
 namespace bs {
 namespace {
@@ -104,7 +110,31 @@ private:
     int holder_ = -1;
 };
 
-void SwitchOffEyeCandy(World& world);
+// The logic-only limit of a headless round: every step that only serves the eye switched off
+// (trails, feedback punches, world-space panels, the end cameras' following, canvas turning) and
+// camera changes cut instead of blended. Run on the scene and again whenever objects come or go.
+class EyeCandySwitch {
+public:
+    void Apply(World& world) {
+        if (world.objects().size() == seen_) return;
+        seen_ = world.objects().size();
+        for (SceneObject* o : world.objects()) {
+            Off<BladeTrail>(*o);
+            Off<FeedbackPlayer>(*o);
+            Off<WorldPanel>(*o);
+            Off<FollowTarget>(*o);
+            Off<CanvasRotationFixer>(*o);
+            if (auto* brain = o->Get<CameraBrain>()) brain->blendTime = 0;
+        }
+    }
+
+private:
+    template <class T>
+    static void Off(SceneObject& o) {
+        if (T* c = o.Get<T>(); c && c->enabled()) c->SetEnabled(false);
+    }
+    size_t seen_ = static_cast<size_t>(-1);
+};
 
 RoundResult Play(const RoundSpec& spec) {
     RoundResult r;
@@ -132,7 +162,8 @@ RoundResult Play(const RoundSpec& spec) {
         r.error = "cannot load scene \"" + spec.scene + "\"";
         return r;
     }
-    if (spec.logicOnly) SwitchOffEyeCandy(world);
+    EyeCandySwitch eyeCandy;
+    if (spec.logicOnly) eyeCandy.Apply(world);
     GameManager* loader = world.FindFirst<GameManager>();
     r.level = loader ? loader->currentLevel : world.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
     Ref<MyGameManager> manager;
@@ -159,6 +190,7 @@ RoundResult Play(const RoundSpec& spec) {
     for (long f = 0; f < frameLimit && !world.quitRequested(); ++f) {
         world.Frame(spec.frameTime);
         ++r.frames;
+        if (spec.logicOnly) eyeCandy.Apply(world);
         if (trace) trace->AfterFrame();
         MyGameManager* m = manager.Get();
         if (!m) break;  // the scene went away under us (a reload we did not ask for)
@@ -220,9 +252,5 @@ RoundResult PlayRound(const RoundSpec& spec) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     return r;
 }
-
-namespace {
-void SwitchOffEyeCandy(World& world) { (void)world; }
-}  // namespace
 
 }  // namespace bs
