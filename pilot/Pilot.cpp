@@ -243,15 +243,20 @@ PilotGoal Pilot::Choose(AIManager& worker, SceneObject*& target) {
     return tower ? PilotGoal::Tower : PilotGoal::Wait;
 }
 
+bool Pilot::GroundAt(Vec3 p) const {
+    const auto* nav = world().System<NavigationSystem>();
+    if (!nav || !nav->hasNavMesh()) return true;
+    Vec3 onMesh;
+    return nav->SamplePosition(p, kProbeReach, onMesh) && FlatDistance(onMesh, p) <= kProbeReach * 0.5f;
+}
+
 bool Pilot::StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const {
     if (!nav.hasNavMesh()) return true;
     // The goal itself (a tower, the health tower) stands in a hole of the mesh: the last stretch
     // is not looked at.
     const float length = FlatDistance(from, to) - kGoalHole;
-    Vec3 onMesh;
     for (float d = 0.5f; d < length; d += kProbeStep) {
-        const Vec3 p = from + Flat(to - from) * (d / (length + kGoalHole));
-        if (!nav.SamplePosition(p, kProbeReach, onMesh) || FlatDistance(onMesh, p) > kProbeReach * 0.5f) return false;
+        if (!GroundAt(from + Flat(to - from) * (d / (length + kGoalHole)))) return false;
     }
     return true;
 }
@@ -364,10 +369,18 @@ void Pilot::Drive(AIManager& worker) {
         progressFrom_ = here;
         progressSince_ = now;
     } else if (now - progressSince_ > settings_.stuckSeconds && now >= sidestepUntil_) {
-        // Something the pilot does not see is in the way: step aside, the other way next time.
-        sidestepUntil_ = now + settings_.sidestepSeconds;
-        sidestepSign_ = -sidestepSign_;
+        // Something the pilot does not see is in the way: step aside, the other way next time,
+        // but never off the ground (the river, the sea).
         progressSince_ = now;
+        const float length = glm::length(toward);
+        const Vec3 side = length > 1e-4f ? Vec3(-toward.z, 0, toward.x) / length : Vec3(0);
+        for (int tries = 0; tries < 2 && length > 1e-4f; ++tries) {
+            sidestepSign_ = -sidestepSign_;
+            if (GroundAt(here + side * sidestepSign_ * (motor->moveSpeed * settings_.sidestepSeconds))) {
+                sidestepUntil_ = now + settings_.sidestepSeconds;
+                break;
+            }
+        }
     }
     if (now < sidestepUntil_) toward = Vec3(-toward.z, 0, toward.x) * sidestepSign_;
     lastDriven_ = goal;

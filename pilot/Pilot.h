@@ -110,6 +110,7 @@ private:
     bool CoresCanUseLife(AIManager& worker) const;
     SceneObject* NearestTower(AIManager& worker) const;
     SceneObject* ChoosePad(AIManager& worker);
+    bool GroundAt(Vec3 p) const;
     bool StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const;
     Vec3 NextWaypoint(Vec3 from, Vec3 to);
     float WalkLength(Vec3 from, Vec3 to);
