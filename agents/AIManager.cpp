@@ -805,6 +805,8 @@ Sequence AIManager::ReGrowTowers() {
         regrowingTowers = false;
         co_return;
     }
+    // A worker that has set off for the health tower meanwhile keeps to it.
+    if (playState == PlayState::GoToCollectHP || playState == PlayState::CollectHP) co_return;
     auto go = [this](PlayState s) {
         GoTo(s);
         choppingTowers = false;

@@ -45,19 +45,15 @@ std::shared_ptr<const AnimatorController> AnimationSystem::Load(const std::strin
 }
 
 void AnimationSystem::AnimationUpdate(float dt) {
-    // Indexed: an animation event may enable or disable animators while the list is walked.
-    for (size_t i = 0; i < animators_.size(); ++i) {
-        Animator* a = animators_[i];
+    // An animation event may switch animators on or off, or destroy them, while the list is
+    // walked: the walk still reaches every other animator once.
+    animators_.ForEach([dt](Animator* a) {
         if (a->isActiveAndEnabled()) a->Evaluate(dt);
-    }
+    });
 }
 
-void AnimationSystem::Add(Animator* a) {
-    if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
-}
-void AnimationSystem::Remove(Animator* a) {
-    if (auto it = std::find(animators_.begin(), animators_.end(), a); it != animators_.end()) animators_.erase(it);
-}
+void AnimationSystem::Add(Animator* a) { animators_.Add(a); }
+void AnimationSystem::Remove(Animator* a) { animators_.Remove(a); }
 
 BS_REGISTER_SUBSYSTEM(AnimationSystem, 300)
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/engine/PassList.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
@@ -26,11 +27,11 @@ public:
 
     void Add(Animator* a);
     void Remove(Animator* a);
-    const std::vector<Animator*>& animators() const { return animators_; }
+    const PassList<Animator>& animators() const { return animators_; }
 
 private:
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache_;
-    std::vector<Animator*> animators_;
+    PassList<Animator> animators_;
 };
 
 }  // namespace bs

@@ -1,5 +1,8 @@
 #include "platform/engine/Component.h"
 
+#include <exception>
+#include <string>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/World.h"
@@ -18,7 +21,7 @@ bool Component::StartSequence(std::string_view name) {
         log::Error(type_->name + " has no timed sequence \"" + std::string(name) + "\"");
         return false;
     }
-    world().scheduler().Start(*this, it->second(*this));
+    world().scheduler().StartNamed(it->first, [&] { return it->second(*this); });
     return true;
 }
 
@@ -27,8 +30,35 @@ void Component::StopAllSequences() { world().scheduler().StopOwner(this); }
 bool Component::CallEntry(std::string_view name) {
     auto it = type_->entries.find(name);
     if (it == type_->entries.end()) return false;
-    it->second(*this);
+    try {
+        it->second(*this);
+    } catch (...) {
+        detail::ReportThrow(*this, it->first);
+    }
     return true;
 }
+
+namespace detail {
+void ReportThrow(const Component& c, std::string_view step) noexcept {
+    try {
+        std::string line = c.gameObject().name;
+        line += '/';
+        line += c.type().name;
+        line += '.';
+        line += step;
+        line += ": ";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            line += e.what();
+        } catch (...) {
+            line += "unknown exception";
+        }
+        log::Error(line);
+    } catch (...) {
+        // Out of memory while reporting: nothing more can be said.
+    }
+}
+}  // namespace detail
 
 }  // namespace bs

@@ -67,7 +67,8 @@ public:
     bool StartSequence(std::string_view name);
     /// Ends every run of every sequence this component started.
     void StopAllSequences();
-    /// Calls the entry point registered under `name` (animation events, buttons).
+    /// Calls the entry point registered under `name` (animation events, buttons). False when
+    /// the type has none of that name. An exception thrown by the entry is logged and ends it.
     bool CallEntry(std::string_view name);
 
 private:
@@ -86,6 +87,12 @@ private:
     // Whether frame dispatch should call this component: active, enabled, started, not destroyed.
     bool runnable_ = false;
 };
+
+namespace detail {
+/// Logs the exception being handled (call it inside a catch block) as one error line naming the
+/// object, the component and the step or entry it came from: "Worker/AIManager.ChopTower: what".
+void ReportThrow(const Component& c, std::string_view step) noexcept;
+}  // namespace detail
 
 template <class T>
 Ref<T>::Ref(T* component)

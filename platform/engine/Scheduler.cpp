@@ -1,8 +1,7 @@
 #include "platform/engine/Scheduler.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
+#include <climits>
 #include <new>
 
 #include "platform/engine/Component.h"
@@ -19,117 +18,123 @@ constexpr bool kPoolFrames = false;  // let the address sanitizer see every fram
 constexpr bool kPoolFrames = true;
 #endif
 
-// Free lists of frames by size class (64, 128, ... 1024 bytes), carved from 64 KiB chunks that
-// live as long as the program. Everything runs on the game thread.
-class FramePool {
-public:
-    static constexpr std::size_t kClasses = 5;
-    static constexpr std::size_t kChunk = 64 * 1024;
-
-    static int ClassOf(std::size_t size) {
-        std::size_t block = 64;
-        for (int c = 0; c < static_cast<int>(kClasses); ++c, block *= 2)
-            if (size <= block) return c;
-        return -1;
-    }
-
-    void* Take(int cls) {
-        Free*& head = free_[static_cast<std::size_t>(cls)];
-        if (!head) Refill(cls);
-        Free* f = head;
-        head = f->next;
-        return f;
-    }
-    void Give(void* p, int cls) {
-        Free* f = static_cast<Free*>(p);
-        f->next = free_[static_cast<std::size_t>(cls)];
-        free_[static_cast<std::size_t>(cls)] = f;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    void Refill(int cls) {
-        const std::size_t block = std::size_t{64} << cls;
-        chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
-        std::byte* base = chunks_.back().get();
-        // Hand the blocks out in address order.
-        for (std::size_t at = kChunk / block; at-- > 0;) Give(base + at * block, cls);
-    }
-    std::array<Free*, kClasses> free_{};
-    std::vector<std::unique_ptr<std::byte[]>> chunks_;
-};
-
-FramePool& Pool() {
-    static FramePool pool;
-    return pool;
-}
+// Each frame starts with the pool it came from (null: the heap), padded to keep the frame
+// itself aligned as operator new would.
+constexpr std::size_t kHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+static_assert(kHeader >= sizeof(FramePool*));
 
 }  // namespace
 
-void* AllocateSequenceFrame(std::size_t size) {
-    const int cls = kPoolFrames ? FramePool::ClassOf(size) : -1;
-    return cls < 0 ? ::operator new(size) : Pool().Take(cls);
+FramePool::FramePool() = default;
+FramePool::~FramePool() = default;
+
+int FramePool::ClassOf(std::size_t size) {
+    std::size_t block = 64;
+    for (int c = 0; c < static_cast<int>(kClasses); ++c, block *= 2)
+        if (size <= block) return c;
+    return -1;
+}
+
+void* FramePool::Take(int cls) {
+    Free*& head = free_[static_cast<std::size_t>(cls)];
+    if (!head) Refill(cls);
+    Free* f = head;
+    head = f->next;
+    return f;
+}
+
+void FramePool::Give(void* block, int cls) noexcept {
+    Free* f = static_cast<Free*>(block);
+    f->next = free_[static_cast<std::size_t>(cls)];
+    free_[static_cast<std::size_t>(cls)] = f;
+}
+
+void FramePool::Refill(int cls) {
+    const std::size_t block = std::size_t{64} << cls;
+    chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
+    std::byte* base = chunks_.back().get();
+    // Hand the blocks out in address order.
+    for (std::size_t at = kChunk / block; at-- > 0;) Give(base + at * block, cls);
+}
+
+Scheduler& SchedulerOf(Component& owner) { return owner.world().scheduler(); }
+
+void* AllocateSequenceFrame(std::size_t size, Scheduler& scheduler) {
+    const int cls = kPoolFrames ? FramePool::ClassOf(size + kHeader) : -1;
+    FramePool* pool = cls < 0 ? nullptr : &scheduler.framePool();
+    void* block = pool ? pool->Take(cls) : ::operator new(size + kHeader);
+    *static_cast<FramePool**>(block) = pool;
+    return static_cast<std::byte*>(block) + kHeader;
 }
 
 void FreeSequenceFrame(void* frame, std::size_t size) noexcept {
-    const int cls = kPoolFrames ? FramePool::ClassOf(size) : -1;
-    if (cls < 0)
-        ::operator delete(frame);
+    void* block = static_cast<std::byte*>(frame) - kHeader;
+    FramePool* pool = *static_cast<FramePool**>(block);
+    if (pool)
+        pool->Give(block, FramePool::ClassOf(size + kHeader));
     else
-        Pool().Give(frame, cls);
+        ::operator delete(block);
 }
 
 }  // namespace detail
-
-void WaitFor::ParkNew(Sequence::Handle handle, WaitKind kind, float seconds) const {
-    handle.promise().owner->world().scheduler().Park(handle, kind, seconds);
-}
 
 Scheduler::Scheduler(World& world) : world_(world), time_(world.time) {}
 
 Scheduler::~Scheduler() { StopAll(); }
 
-void Scheduler::Start(Component&, Sequence sequence) {
-    Sequence::Handle h = sequence.Release();
-    // A body that finished without waiting is done; one that waits was parked by its wait.
-    if (h && h.done()) h.destroy();
+void Scheduler::Adopt(Sequence::Handle handle) {
+    Sequence::promise_type& p = handle.promise();
+    p.run = static_cast<uint32_t>(runs_.size());
+    // Not due until it parks: its first leg runs now, in the caller.
+    runs_.push_back(Run{handle, p.owner, nextName_, WaitKind::Frame, 0, LONG_MAX, true, false, false});
+    nextName_ = kUnnamed;
 }
 
-void Scheduler::Park(Sequence::Handle handle, WaitKind kind, float seconds) {
-    const Time& t = world_.time;
-    double deadline = kind == WaitKind::Scaled ? t.time + seconds : kind == WaitKind::Realtime ? t.unscaledTime + seconds : 0;
-    if (running_ >= 0 && runs_[static_cast<size_t>(running_)].handle == handle) {
-        Run& r = runs_[static_cast<size_t>(running_)];
-        r.kind = kind;
-        r.deadline = deadline;
-        r.parkedFrame = t.frameCount;
+void Scheduler::Park(uint32_t run, WaitKind kind, float seconds) {
+    Run& r = runs_[run];
+    r.kind = kind;
+    r.deadline = kind == WaitKind::Scaled     ? time_.time + seconds
+                 : kind == WaitKind::Realtime ? time_.unscaledTime + seconds
+                                              : 0;
+    r.parkedFrame = time_.frameCount;
+    if (running_ == static_cast<long>(run)) return;  // ResumeDue looks at it once the body stops
+    // The end of a first leg.
+    r.busy = false;
+    if (r.stopRequested) Free(run);
+}
+
+void Scheduler::Finished(uint32_t run) noexcept {
+    if (running_ == static_cast<long>(run)) {
+        runs_[run].finished = true;
         return;
     }
-    runs_.push_back(Run{handle, handle.promise().owner, kind, deadline, t.frameCount, false});
+    Free(run);  // returned within its first leg
+}
+
+void Scheduler::ReportThrow(uint32_t run) noexcept {
+    const Run& r = runs_[run];
+    detail::ReportThrow(*r.owner, r.name);
 }
 
 void Scheduler::ResumeDue() {
-    const Time& t = world_.time;
+    const Time& t = time_;
     resuming_ = true;
-    Scheduler* outer = resumingNow_;
-    resumingNow_ = this;
-    size_t n = runs_.size();
+    const size_t n = runs_.size();
     for (size_t i = 0; i < n; ++i) {
         Run& r = runs_[i];
-        if (!r.handle || r.parkedFrame >= t.frameCount) continue;
+        if (!r.handle || r.busy || r.parkedFrame >= t.frameCount) continue;
         bool due = r.kind == WaitKind::Frame || (r.kind == WaitKind::Scaled ? t.time >= r.deadline : t.unscaledTime >= r.deadline);
         if (!due) continue;
         running_ = static_cast<long>(i);
+        r.busy = true;
         Sequence::Handle h = r.handle;
         h.resume();
         running_ = -1;
         // The vector may have grown while the run went on: look the entry up again.
         Run& after = runs_[i];
-        if (h.done() || after.stopRequested) End(i);
+        after.busy = false;
+        if (after.finished || after.stopRequested) Free(i);
     }
-    resumingNow_ = outer;
     resuming_ = false;
     if (needsCompaction_) Compact();
 }
@@ -137,14 +142,20 @@ void Scheduler::ResumeDue() {
 void Scheduler::End(size_t index) {
     Run& r = runs_[index];
     if (!r.handle) return;
-    if (running_ == static_cast<long>(index)) {
-        // Never destroy a frame that is executing: finish it when it next stops.
+    if (r.busy) {
+        // Never free a frame that is executing: it ends when it next stops.
         r.stopRequested = true;
         return;
     }
-    r.handle.destroy();
+    Free(index);
+}
+
+void Scheduler::Free(size_t index) noexcept {
+    Run& r = runs_[index];
+    Sequence::Handle h = r.handle;
     r.handle = nullptr;
     needsCompaction_ = true;
+    h.destroy();
 }
 
 void Scheduler::StopOwner(const Component* owner) {
@@ -169,7 +180,16 @@ size_t Scheduler::size() const {
 }
 
 void Scheduler::Compact() {
-    std::erase_if(runs_, [](const Run& r) { return !r.handle; });
+    size_t out = 0;
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        if (!runs_[i].handle) continue;
+        if (out != i) {
+            runs_[out] = runs_[i];
+            runs_[out].handle.promise().run = static_cast<uint32_t>(out);
+        }
+        ++out;
+    }
+    runs_.resize(out);
     needsCompaction_ = false;
 }
 

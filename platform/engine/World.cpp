@@ -1,7 +1,6 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/engine/Log.h"
 
@@ -12,17 +11,15 @@ namespace {
 // wait for the next frame (they are not started yet anyway). An exception thrown by one
 // component ends only that component's step.
 template <class Fn>
-void RunStep(const std::vector<Component*>& list, Fn&& step) {
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c->runnable()) continue;
+void RunStep(PassList<Component>& list, const char* stepName, Fn&& step) {
+    list.ForEach([&](Component* c) {
+        if (!c->runnable()) return;
         try {
             step(c);
-        } catch (const std::exception& e) {
-            log::Error(c->type().name + " on \"" + c->gameObject().name + "\": " + e.what());
+        } catch (...) {
+            detail::ReportThrow(*c, stepName);
         }
-    }
+    });
 }
 
 }  // namespace
@@ -125,11 +122,11 @@ SceneObject* World::FindByName(std::string_view name) const {
 
 void World::RegisterComponent(Component& c) {
     uint32_t steps = c.type_->steps;
-    if (steps & kStepPhysics) physicsList_.push_back(&c);
-    if (steps & kStepFrame) frameList_.push_back(&c);
-    if (steps & kStepLate) lateList_.push_back(&c);
-    if (steps & kStepOverlay) overlayList_.push_back(&c);
-    if (steps & kStepQuit) quitList_.push_back(&c);
+    if (steps & kStepPhysics) physicsList_.Append(&c);
+    if (steps & kStepFrame) frameList_.Append(&c);
+    if (steps & kStepLate) lateList_.Append(&c);
+    if (steps & kStepOverlay) overlayList_.Append(&c);
+    if (steps & kStepQuit) quitList_.Append(&c);
 }
 
 void World::FinishCreation(Component& c) {
@@ -137,8 +134,8 @@ void World::FinishCreation(Component& c) {
     c.created_ = true;
     try {
         c.OnCreate();
-    } catch (const std::exception& e) {
-        log::Error(c.type().name + " creation on \"" + c.gameObject().name + "\": " + e.what());
+    } catch (...) {
+        detail::ReportThrow(c, "OnCreate");
     }
     UpdateRunnable(c);
 }
@@ -156,8 +153,8 @@ void World::UpdateRunnable(Component& c) {
                 c.OnEnable();
             else
                 c.OnDisable();
-        } catch (const std::exception& e) {
-            log::Error(c.type().name + " on \"" + c.gameObject().name + "\": " + e.what());
+        } catch (...) {
+            detail::ReportThrow(c, active ? "OnEnable" : "OnDisable");
         }
     }
     c.runnable_ = c.wasActive_ && c.started_;
@@ -177,8 +174,8 @@ void World::RunFirstFrames() {
             c->runnable_ = c->wasActive_;
             try {
                 c->OnFirstFrame();
-            } catch (const std::exception& e) {
-                log::Error(c->type().name + " on \"" + c->gameObject().name + "\": " + e.what());
+            } catch (...) {
+                detail::ReportThrow(*c, "OnFirstFrame");
             }
         }
     }
@@ -214,7 +211,7 @@ void World::Frame(float realDelta) {
             input.touchCount = std::max(input.touchCount, 1);
             input.touches[0].phase = TouchPhase::Began;
         }
-        RunStep(physicsList_, [](Component* c) { c->OnPhysics(); });
+        RunStep(physicsList_, "OnPhysics", [](Component* c) { c->OnPhysics(); });
         for (auto& s : systems_) s->FixedStep(time.fixedDeltaTime);
         if (latched) {
             input.touchCount = savedCount;
@@ -227,10 +224,10 @@ void World::Frame(float realDelta) {
     }
 
     RunFirstFrames();
-    RunStep(frameList_, [](Component* c) { c->OnFrame(); });
+    RunStep(frameList_, "OnFrame", [](Component* c) { c->OnFrame(); });
     scheduler_->ResumeDue();
     for (auto& s : systems_) s->AnimationUpdate(scaled);
-    RunStep(lateList_, [](Component* c) { c->OnLate(); });
+    RunStep(lateList_, "OnLate", [](Component* c) { c->OnLate(); });
     for (auto& s : systems_) s->LateUpdate(scaled);
 
     ApplyDestructions();
@@ -248,15 +245,21 @@ void World::Frame(float realDelta) {
 
 void World::RunOverlay() {
     overlayRan_ = true;
-    RunStep(overlayList_, [](Component* c) { c->OnOverlay(); });
+    RunStep(overlayList_, "OnOverlay", [](Component* c) { c->OnOverlay(); });
 }
 
 void World::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
     // The quit step reaches every enabled component, started or not.
-    for (Component* c : quitList_)
-        if (c->created_ && !c->destroyed_ && c->isActiveAndEnabled()) c->OnQuit();
+    quitList_.ForEach([](Component* c) {
+        if (!c->created_ || c->destroyed_ || !c->isActiveAndEnabled()) return;
+        try {
+            c->OnQuit();
+        } catch (...) {
+            detail::ReportThrow(*c, "OnQuit");
+        }
+    });
     for (auto& s : systems_) s->Shutdown();
 }
 
@@ -301,16 +304,16 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
             if (c->created_) {
                 try {
                     c->OnDestroy();
-                } catch (const std::exception& e) {
-                    log::Error(c->type().name + " on \"" + o->name + "\": " + e.what());
+                } catch (...) {
+                    detail::ReportThrow(*c, "OnDestroy");
                 }
             }
             scheduler_->StopOwner(c.get());
         }
     }
     auto dead = [](Component* c) { return c->destroyed_; };
-    for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_, &pendingFirstFrame_})
-        std::erase_if(*list, dead);
+    for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_}) list->RemoveIf(dead);
+    std::erase_if(pendingFirstFrame_, dead);
     std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
     for (auto& [tag, list] : tagged_) std::erase_if(list, [](SceneObject* o) { return o->tornDown_; });
     for (SceneObject* o : doomed) {

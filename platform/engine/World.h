@@ -10,6 +10,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/ObjectTable.h"
+#include "platform/engine/PassList.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Input.h"
@@ -157,8 +158,8 @@ private:
     // Objects by tag ("Untagged" left out), each list in creation order: tag searches read one
     // list instead of walking the scene.
     std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
-    // Per-step dispatch lists, in creation order; destroyed entries are compacted at frame end.
-    std::vector<Component*> physicsList_, frameList_, lateList_, overlayList_, quitList_;
+    // Per-step dispatch lists, in creation order; destroyed components leave them at teardown.
+    PassList<Component> physicsList_, frameList_, lateList_, overlayList_, quitList_;
     std::vector<Component*> pendingFirstFrame_;
     std::vector<SceneObject*> destroyQueue_;
     struct DelayedDestroy {

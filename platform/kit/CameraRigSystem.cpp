@@ -8,11 +8,6 @@
 
 namespace bs {
 namespace {
-template <class T>
-void Remove(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-}
-
 float EaseInOut(float t) { return t * t * (3.0f - 2.0f * t); }
 }  // namespace
 
@@ -22,18 +17,16 @@ std::unique_ptr<CameraRigSystem> CameraRigSystem::Make(World& world, const World
 
 void CameraRigSystem::AddRig(VirtualCamera& rig) {
     rig.stamp_ = NextStamp();
-    if (std::find(rigs_.begin(), rigs_.end(), &rig) == rigs_.end()) rigs_.push_back(&rig);
+    rigs_.Add(&rig);
 }
-void CameraRigSystem::RemoveRig(VirtualCamera& rig) { Remove(rigs_, rig); }
+void CameraRigSystem::RemoveRig(VirtualCamera& rig) { rigs_.Remove(&rig); }
 
-void CameraRigSystem::AddBrain(CameraBrain& brain) {
-    if (std::find(brains_.begin(), brains_.end(), &brain) == brains_.end()) brains_.push_back(&brain);
-}
-void CameraRigSystem::RemoveBrain(CameraBrain& brain) { Remove(brains_, brain); }
+void CameraRigSystem::AddBrain(CameraBrain& brain) { brains_.Add(&brain); }
+void CameraRigSystem::RemoveBrain(CameraBrain& brain) { brains_.Remove(&brain); }
 
 void CameraRigSystem::SceneCleared() {
-    rigs_.clear();
-    brains_.clear();
+    rigs_.Clear();
+    brains_.Clear();
 }
 
 VirtualCamera* CameraRigSystem::LiveRig() const {
@@ -49,9 +42,9 @@ void CameraRigSystem::LateUpdate(float dt) {
     if (brains_.empty()) return;
     // Every rig tracks its targets every frame, live or not, so that a blend heads for where the
     // incoming rig really is.
-    for (VirtualCamera* r : rigs_) r->Evaluate(dt, false);
+    rigs_.ForEach([dt](VirtualCamera* r) { r->Evaluate(dt, false); });
     VirtualCamera* live = LiveRig();
-    for (CameraBrain* b : brains_) Drive(*b, live, dt);
+    brains_.ForEach([&](CameraBrain* b) { Drive(*b, live, dt); });
 }
 
 void CameraRigSystem::Drive(CameraBrain& brain, VirtualCamera* live, float dt) {

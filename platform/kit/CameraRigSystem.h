@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/PassList.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
@@ -32,8 +33,8 @@ public:
 private:
     void Drive(CameraBrain& brain, VirtualCamera* live, float dt);
 
-    std::vector<VirtualCamera*> rigs_;
-    std::vector<CameraBrain*> brains_;
+    PassList<VirtualCamera> rigs_;
+    PassList<CameraBrain> brains_;
     uint64_t stamp_ = 0;
 };
 

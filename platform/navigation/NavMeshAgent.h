@@ -62,7 +62,7 @@ private:
     // Crowd slot, or -1 while not placed on a mesh.
     int crowdIndex_ = -1;
     // Index in the system's agent list, or -1 while not registered.
-    int listIndex_ = -1;
+    bool listed_ = false;  // in the navigation system's agents
     // Where the system last put the object, to notice moves made through the transform.
     Vec3 placedAt_{0};
     Vec3 destination_{0};

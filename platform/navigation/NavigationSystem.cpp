@@ -154,20 +154,17 @@ void NavigationSystem::Shutdown() {
 }
 
 void NavigationSystem::Register(NavMeshAgent& agent) {
-    if (agent.listIndex_ >= 0) return;
-    agent.listIndex_ = static_cast<int>(agents_.size());
-    agents_.push_back(&agent);
+    if (agent.listed_) return;
+    agent.listed_ = true;
+    agents_.Append(&agent);
     Place(agent);
 }
 
 void NavigationSystem::Unregister(NavMeshAgent& agent) {
-    if (agent.listIndex_ < 0) return;
+    if (!agent.listed_) return;
     Unplace(agent);
-    int index = agent.listIndex_;
-    agents_[index] = agents_.back();
-    agents_[index]->listIndex_ = index;
-    agents_.pop_back();
-    agent.listIndex_ = -1;
+    agents_.Remove(&agent);
+    agent.listed_ = false;
 }
 
 void NavigationSystem::Place(NavMeshAgent& agent) {
@@ -234,7 +231,7 @@ void NavigationSystem::StopAgent(NavMeshAgent& agent) {
 }
 
 void NavigationSystem::WarpAgent(NavMeshAgent& agent, Vec3 position) {
-    if (agent.listIndex_ < 0 || !backend_->hasMesh()) {
+    if (!agent.listed_ || !backend_->hasMesh()) {
         agent.gameObject().SetPosition(position);
         return;
     }
@@ -259,8 +256,8 @@ void NavigationSystem::ApplyParams(NavMeshAgent& a) {
 void NavigationSystem::LateUpdate(float dt) {
     // A paused clock moves nobody and plans nothing.
     if (!backend_->hasMesh() || agents_.empty() || dt <= 0) return;
-    for (NavMeshAgent* a : agents_) {
-        if (a->crowdIndex_ < 0) continue;
+    agents_.ForEach([&](NavMeshAgent* a) {
+        if (a->crowdIndex_ < 0) return;
         // Moved by its transform since we last placed it (a teleport by game code): follow, and
         // keep heading for the same destination.
         if (SqrMagnitude(a->gameObject().position() - a->placedAt_) > kMovedBySomeoneElse) {
@@ -268,15 +265,15 @@ void NavigationSystem::LateUpdate(float dt) {
             Unplace(*a);
             Place(*a);
             if (resume) RequestDestination(*a, a->destination_);
-            if (a->crowdIndex_ < 0) continue;
+            if (a->crowdIndex_ < 0) return;
         }
         ApplyParams(*a);
-    }
+    });
 
     backend_->Update(dt);
 
-    for (NavMeshAgent* a : agents_) {
-        if (a->crowdIndex_ < 0) continue;
+    agents_.ForEach([&](NavMeshAgent* a) {
+        if (a->crowdIndex_ < 0) return;
         NavAgentState st = backend_->AgentState(a->crowdIndex_);
         a->requestFresh_ = false;
         a->velocity_ = Vec3(0);
@@ -324,7 +321,7 @@ void NavigationSystem::LateUpdate(float dt) {
             delta = std::clamp(delta, -maxTurn, maxTurn);
             o.SetRotation(glm::angleAxis(yaw + delta, Vec3(0, 1, 0)));
         }
-    }
+    });
 }
 
 BS_REGISTER_SUBSYSTEM(NavigationSystem, NavigationSystem::kOrder)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/PassList.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/navigation/NavMeshBackend.h"
 
@@ -56,7 +57,7 @@ private:
     void CollectGeometry(NavBuildInput& input) const;
 
     std::unique_ptr<NavMeshBackend> backend_;
-    std::vector<NavMeshAgent*> agents_;
+    PassList<NavMeshAgent> agents_;
 };
 
 }  // namespace bs

@@ -23,15 +23,6 @@ void UiDrawPath(const SceneObject& object, std::vector<uint64_t>& out) {
 }
 
 namespace {
-template <class T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-template <class T>
-void RemoveKeepOrder(std::vector<T*>& list, T* item) {
-    if (auto it = std::find(list.begin(), list.end(), item); it != list.end()) list.erase(it);
-}
-
 // Whether `a` is drawn above `b`.
 bool DrawnAbove(const SceneObject& a, const SceneObject& b) {
     std::vector<uint64_t> pa, pb;
@@ -97,14 +88,14 @@ void UiSystem::Render() {
     overlayOpen_ = true;
 }
 
-void UiSystem::Add(Graphic* g) { AddOnce(graphics_, g); }
-void UiSystem::Remove(Graphic* g) { RemoveKeepOrder(graphics_, g); }
-void UiSystem::Add(Button* b) { AddOnce(buttons_, b); }
-void UiSystem::Remove(Button* b) { RemoveKeepOrder(buttons_, b); }
-void UiSystem::Add(InputField* f) { AddOnce(inputFields_, f); }
-void UiSystem::Remove(InputField* f) { RemoveKeepOrder(inputFields_, f); }
-void UiSystem::Add(WorldPanel* p) { AddOnce(worldPanels_, p); }
-void UiSystem::Remove(WorldPanel* p) { RemoveKeepOrder(worldPanels_, p); }
+void UiSystem::Add(Graphic* g) { graphics_.Add(g); }
+void UiSystem::Remove(Graphic* g) { graphics_.Remove(g); }
+void UiSystem::Add(Button* b) { buttons_.Add(b); }
+void UiSystem::Remove(Button* b) { buttons_.Remove(b); }
+void UiSystem::Add(InputField* f) { inputFields_.Add(f); }
+void UiSystem::Remove(InputField* f) { inputFields_.Remove(f); }
+void UiSystem::Add(WorldPanel* p) { worldPanels_.Add(p); }
+void UiSystem::Remove(WorldPanel* p) { worldPanels_.Remove(p); }
 
 namespace gui {
 void Label(World& world, Rect rect, std::string_view text, const GuiStyle& style) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/PassList.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/ui/Gui.h"
 
@@ -49,10 +50,10 @@ public:
     Button* ButtonAt(Vec2 topLeftPoint) const;
 
     /// Enabled widgets on active objects, in the order they became so.
-    const std::vector<Graphic*>& graphics() const { return graphics_; }
-    const std::vector<Button*>& buttons() const { return buttons_; }
-    const std::vector<InputField*>& inputFields() const { return inputFields_; }
-    const std::vector<WorldPanel*>& worldPanels() const { return worldPanels_; }
+    const PassList<Graphic>& graphics() const { return graphics_; }
+    const PassList<Button>& buttons() const { return buttons_; }
+    const PassList<InputField>& inputFields() const { return inputFields_; }
+    const PassList<WorldPanel>& worldPanels() const { return worldPanels_; }
 
     /// Labels recorded by this frame's overlay steps.
     std::span<const OverlayLabel> overlayLabels() const { return {labels_.data(), labelCount_}; }
@@ -77,10 +78,10 @@ public:
     void Render() override;
 
 private:
-    std::vector<Graphic*> graphics_;
-    std::vector<Button*> buttons_;
-    std::vector<InputField*> inputFields_;
-    std::vector<WorldPanel*> worldPanels_;
+    PassList<Graphic> graphics_;
+    PassList<Button> buttons_;
+    PassList<InputField> inputFields_;
+    PassList<WorldPanel> worldPanels_;
     // Kept between frames so that the label texts reuse their storage.
     std::vector<OverlayLabel> labels_;
     size_t labelCount_ = 0;

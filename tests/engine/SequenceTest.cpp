@@ -120,6 +120,39 @@ TEST_F(SequenceTest, ARunEndsWithItsOwnerObjectAndWithTheScene) {
     EXPECT_EQ(own->scheduler().size(), 0u);
 }
 
+// Calling a sequence member directly (instead of StartSequence) once parked a frame that the
+// dropped return value then freed: the scheduler resumed freed memory. The scheduler owns every
+// run from its first instruction, so a direct call is simply a run.
+TEST_F(SequenceTest, ADirectCallIsARunOwnedByTheScheduler) {
+    struct Case {
+        const char* name;
+        int framesBefore;   // frames run after the call, before the owner goes
+        bool destroyOwner;  // then the owner object is destroyed
+        const char* expectedLast;
+        size_t runsLeft;
+    };
+    const Case cases[] = {
+        {"runs to its end", 40, false, "end@30", 0},
+        {"still waiting", 10, false, "begin@0", 1},
+        {"ends with its owner", 10, true, "begin@0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld tw;
+        Ref<Waiter> waiter = &tw->CreateObject("waiter").Add<Waiter>();
+        waiter->seconds = 0.5f;
+        (void)waiter->Scaled();  // the returned value is dropped at once
+        tw.Frames(c.framesBefore);
+        std::vector<std::string> marks = waiter->marks;
+        if (c.destroyOwner) {
+            tw->Destroy(waiter->gameObject());
+            tw.Frames(40);
+        }
+        EXPECT_EQ(marks.back(), c.expectedLast);
+        EXPECT_EQ(tw->scheduler().size(), c.runsLeft);
+    }
+}
+
 TEST_F(SequenceTest, AnUnknownNameIsReportedAndStartsNothing) {
     LogCapture log;
     auto& waiter = Make();

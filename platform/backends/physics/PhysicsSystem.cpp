@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -587,8 +586,8 @@ void DeliverTo(SceneObject& target, const Ref<Collider>& self, const Ref<Collide
         if (!c->isActiveAndEnabled()) continue;
         try {
             c->OnTrigger(*o);
-        } catch (const std::exception& e) {
-            log::Error(c->type().name + " on \"" + target.name + "\": " + e.what());
+        } catch (...) {
+            detail::ReportThrow(*c, "OnTrigger");
         }
     }
 }

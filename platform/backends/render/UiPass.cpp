@@ -101,7 +101,7 @@ void UiPass::RefreshWidgets(const UiSystem& ui) {
     if (graphics.size() == seenGraphics_.size() &&
         std::equal(graphics.begin(), graphics.end(), seenGraphics_.begin()))
         return;
-    seenGraphics_ = graphics;
+    seenGraphics_.assign(graphics.begin(), graphics.end());
     widgets_.clear();
     for (Graphic* g : graphics) {
         const SceneObject& o = g->gameObject();
@@ -208,6 +208,9 @@ void UiPass::DrawTrails(ImDrawList& dl, const Camera& camera, Vec2 screen) {
 void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& fonts) {
     InputField* active = editing.Get();
     if (active && !active->isActiveAndEnabled()) active = nullptr;
+    // Submitting runs the field's bindings, which may switch fields on or off: not while the
+    // list is walked.
+    Ref<InputField> submitted;
     for (InputField* field : ui.inputFields()) {
         const UiRect* rect = field->gameObject().Get<UiRect>();
         if (!rect) continue;
@@ -248,9 +251,10 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
         ImGui::End();
         if (done) {
             editing = nullptr;
-            field->Submit(editBuffer_);
+            submitted = field;
         }
     }
+    if (InputField* field = submitted.Get()) field->Submit(editBuffer_);
 }
 
 void UiPass::BeginEdit(InputField* field) {
