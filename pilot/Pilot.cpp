@@ -27,11 +27,6 @@ constexpr float kArrived = 0.15f;
 constexpr float kLeastStick = 0.3f;
 // How far off the mesh a path end may lie (tower and pad centres sit in cut-out boxes).
 constexpr float kPathSlack = 2.5f;
-// Along a straight walk the ground is probed every this many metres, within this reach...
-constexpr float kProbeStep = 0.5f;
-constexpr float kProbeReach = 0.6f;
-// ...up to this far from the goal.
-constexpr float kGoalHole = 1.5f;
 // The goal moved this far since the last search: search again at once.
 constexpr float kGoalMoved = 0.5f;
 
@@ -70,6 +65,7 @@ void Pilot::FindRound() {
     if (seenLoads_ == world().sceneLoads() && manager_) return;
     seenLoads_ = world().sceneLoads();
     manager_ = world().FindFirst<MyGameManager>();
+    planner_.Reset(world().System<NavigationSystem>());
     clock_ = {};
     if (tester* panel = world().FindFirst<tester>()) clock_ = Ref<tester>(*panel);
     crates_.clear();
@@ -243,81 +239,23 @@ PilotGoal Pilot::Choose(AIManager& worker, SceneObject*& target) {
     return tower ? PilotGoal::Tower : PilotGoal::Wait;
 }
 
-bool Pilot::GroundAt(Vec3 p) const {
-    const auto* nav = world().System<NavigationSystem>();
-    if (!nav || !nav->hasNavMesh()) return true;
-    Vec3 onMesh;
-    return nav->SamplePosition(p, kProbeReach, onMesh) && FlatDistance(onMesh, p) <= kProbeReach * 0.5f;
-}
-
-bool Pilot::StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const {
-    if (!nav.hasNavMesh()) return true;
-    // The goal itself (a tower, the health tower) stands in a hole of the mesh: the last stretch
-    // is not looked at.
-    const float length = FlatDistance(from, to) - kGoalHole;
-    for (float d = 0.5f; d < length; d += kProbeStep) {
-        if (!GroundAt(from + Flat(to - from) * (d / (length + kGoalHole)))) return false;
-    }
-    return true;
-}
-
 Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to) {
-    Vec3 next = to;
-    if (auto* nav = world().System<NavigationSystem>()) {
-        const double now = world().time.unscaledTime;
-        if (FlatDistance(plannedFor_, to) > kGoalMoved || now - planTime_ >= settings_.replanInterval) {
-            // Straight at it while the ground holds all the way; else round by the mesh's path
-            // (water, a crate, a tower in between).
-            path_.clear();
-            if (!StraightIsWalkable(*nav, from, to) && !nav->FindPath(from, to, kPathSlack, path_)) path_.clear();
-            plannedFor_ = to;
-            planTime_ = now;
-        }
-        // Corners already reached drop off the front.
-        while (!path_.empty() && (FlatDistance(from, path_.front()) < kCornerReached)) path_.erase(path_.begin());
-        // The last corner is the mesh point nearest the goal; the goal itself may sit off the mesh.
-        if (path_.size() > 1) next = path_.front();
+    const double now = world().time.unscaledTime;
+    // Straight at it whenever the way is open; else along a planned walk, planned again now and
+    // then as towers fall and regrow.
+    if (planner_.Clear(from, to, avoid_)) {
+        path_.clear();
+        return to;
     }
-    // The first thing to keep clear of that the straight line to `next` passes too close to: aim
-    // at the point where a line from the worker touches the circle it keeps outside of, on the
-    // side it is already on. Walking at that point, frame after frame, takes it round.
-    const Vec3 a = Flat(from), b = Flat(next);
-    const Vec3 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    if (len2 < 1e-6f) return next;
-    const float len = std::sqrt(len2);
-    float nearestAlong = std::numeric_limits<float>::infinity();
-    Vec3 detour = next;
-    for (const Keep& k : avoid_) {
-        const Vec3 c = k.centre;
-        const float r = k.distance + 0.3f;
-        const float t = glm::dot(c - a, ab) / len2;
-        const Vec3 closest = a + ab * std::clamp(t, 0.0f, 1.0f);
-        if (FlatDistance(closest, c) >= k.distance) continue;
-        const float along = t * len;
-        if (along >= nearestAlong) continue;
-        nearestAlong = along;
-        Vec3 side(-ab.z / len, 0, ab.x / len);
-        if (glm::dot(a - c, side) < 0) side = -side;
-        const float d = FlatDistance(a, c);
-        Vec3 aim;
-        if (d <= r + 0.05f) {
-            // On the circle already: walk round it toward the waypoint, leaning a little out.
-            const Vec3 u = (a - c) / std::max(d, 1e-3f);
-            Vec3 round(-u.z, 0, u.x);
-            if (glm::dot(round, ab) < 0) round = -round;
-            aim = a + glm::normalize(round + u * 0.2f);
-        } else {
-            const Vec3 u = (a - c) / d;
-            const float angle = std::acos(r / d);
-            const float cs = std::cos(angle), sn = std::sin(angle);
-            Vec3 touch1 = c + r * Vec3(u.x * cs - u.z * sn, 0, u.x * sn + u.z * cs);
-            Vec3 touch2 = c + r * Vec3(u.x * cs + u.z * sn, 0, -u.x * sn + u.z * cs);
-            aim = glm::dot(touch1 - c, side) >= glm::dot(touch2 - c, side) ? touch1 : touch2;
-        }
-        detour = Vec3(aim.x, next.y, aim.z);
+    if (path_.empty() || FlatDistance(plannedFor_, to) > kGoalMoved || now - planTime_ >= settings_.replanInterval) {
+        if (!planner_.Plan(from, to, avoid_, path_)) path_.clear();
+        plannedFor_ = to;
+        planTime_ = now;
     }
-    return detour;
+    // Corners reached drop off the front; then the farthest corner in straight sight.
+    while (path_.size() > 1 && FlatDistance(from, path_.front()) < kCornerReached) path_.erase(path_.begin());
+    while (path_.size() > 1 && planner_.Clear(from, path_[1], avoid_, path_.size() == 2)) path_.erase(path_.begin());
+    return path_.empty() ? to : path_.front();
 }
 
 void Pilot::Drive(AIManager& worker) {
@@ -351,7 +289,7 @@ void Pilot::Drive(AIManager& worker) {
             SceneObject* tower = ref.Get();
             if (!tower || !tower->activeInHierarchy() || tower->tag() != tags::kMyTower) continue;
             const Vec3 c = Flat(tower->position());
-            if (FlatDistance(c, destination_) > settings_.towerClearance) avoid_.push_back({c, settings_.towerClearance});
+            avoid_.push_back({c, settings_.towerClearance});
         }
     }
     waypoint_ = NextWaypoint(here, destination_);
@@ -376,7 +314,7 @@ void Pilot::Drive(AIManager& worker) {
         const Vec3 side = length > 1e-4f ? Vec3(-toward.z, 0, toward.x) / length : Vec3(0);
         for (int tries = 0; tries < 2 && length > 1e-4f; ++tries) {
             sidestepSign_ = -sidestepSign_;
-            if (GroundAt(here + side * sidestepSign_ * (motor->moveSpeed * settings_.sidestepSeconds))) {
+            if (planner_.Ground(here + side * sidestepSign_ * (motor->moveSpeed * settings_.sidestepSeconds))) {
                 sidestepUntil_ = now + settings_.sidestepSeconds;
                 break;
             }

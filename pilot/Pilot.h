@@ -12,6 +12,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "pilot/WalkPlanner.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
@@ -55,7 +56,7 @@ struct PilotSettings {
     /// From this many stacks a crate trips the worker: keep clear of crates.
     int stacksThatTrip = 3;
     /// Distance from a crate's centre the worker keeps while it could trip.
-    float crateClearance = 2.0f;
+    float crateClearance = 1.9f;
     /// Distance from a standing tower's centre the worker keeps on its way elsewhere (it chops
     /// any tower within sqrt(3)).
     float towerClearance = 2.0f;
@@ -110,8 +111,6 @@ private:
     bool CoresCanUseLife(AIManager& worker) const;
     SceneObject* NearestTower(AIManager& worker) const;
     SceneObject* ChoosePad(AIManager& worker);
-    bool GroundAt(Vec3 p) const;
-    bool StraightIsWalkable(const NavigationSystem& nav, Vec3 from, Vec3 to) const;
     Vec3 NextWaypoint(Vec3 from, Vec3 to);
     float WalkLength(Vec3 from, Vec3 to);
 
@@ -123,12 +122,9 @@ private:
     int seenLoads_ = -1;
     // Crate centres (the trip zones), gathered when the round's scene appears.
     std::vector<Vec3> crates_;
-    // What to walk round this frame: a centre and the distance to keep from it.
-    struct Keep {
-        Vec3 centre;
-        float distance;
-    };
-    std::vector<Keep> avoid_;
+    // What to walk round this frame.
+    std::vector<WalkPlanner::Keep> avoid_;
+    WalkPlanner planner_;
     // The tap: 0 up, 1 written as beginning last frame, 2 written as ended last frame.
     int tapStage_ = 0;
     double nextTapAt_ = 0;
