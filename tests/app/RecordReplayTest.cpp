@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Plays a session the way the window does: frame times that wander around 1/60 s.
 void PlaySession(const CommandLine& cl, int frames) {
     World world(MakeWorldConfig(cl, true));
@@ -61,7 +54,7 @@ protected:
         cl.replay = recording.string();
         cl.trace = (dir.path() / (name + ".replayed")).string();
         EXPECT_EQ(RunReplay(cl), 0);
-        return Read(cl.trace);
+        return test::ReadText(cl.trace);
     }
     test::TempDir dir, data;
 };
@@ -72,7 +65,7 @@ TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
         const std::string name = autoplay ? "pilot" : "script";
         const CommandLine cl = Session(name, autoplay);
         PlaySession(cl, 60 * 32);
-        const std::string recorded = Read(cl.trace);
+        const std::string recorded = test::ReadText(cl.trace);
         ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
         ASSERT_NE(recorded.find("hptower"), std::string::npos) << "the session runs past 30 s";
         EXPECT_EQ(Replay(cl.record, name), recorded);

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Lines(const fs::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);
@@ -150,7 +143,7 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
             EXPECT_NEAR(j["matchSeconds"].get<double>(), 2.0, 0.02);
         }
     }
-    const auto summary = nlohmann::json::parse(Read(fs::path(o.out) / "summary.json"));
+    const auto summary = nlohmann::json::parse(test::ReadText(fs::path(o.out) / "summary.json"));
     EXPECT_EQ(summary["rounds"], 4);
     EXPECT_EQ(summary["stalemates"], stalemates);
     EXPECT_EQ(summary["blueWins"], wins);
@@ -193,7 +186,7 @@ TEST_F(SimulateRun, AnUnwritableFolderFailsBeforePlayingAndLeavesNothing) {
         EXPECT_NE(said.find("cannot write to " + out.string()), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
-    EXPECT_EQ(Read(file), "not a folder");
+    EXPECT_EQ(test::ReadText(file), "not a folder");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
