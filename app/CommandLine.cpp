@@ -2,35 +2,40 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace bs {
 
 const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
-    "                  [--screenshot FILE --at S [--size WxH]] [--demo] [--verbose]\n"
+    "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--verbose]\n"
     "                  [--autoplay] [--record FILE | --replay FILE]\n"
-    "       bricksiege validate [FILE...]\n"
+    "       bricksiege validate [--assets DIR] [FILE...]\n"
     "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
 
 namespace {
 
+// Numbers are plain decimal: no spaces, no sign but a leading minus, no hex, no "inf" or "nan".
+// Each flag has a range that a run can use; outside it the value would overflow a frame count
+// or round to nothing.
 template <class T>
-bool ParseNumber(const std::string& text, T& out) {
+bool ParseNumber(const std::string& text, T& out, T lo, T hi) {
+    const char* end = text.data() + text.size();
+    T v{};
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::from_chars(text.data(), end, v, std::chars_format::general);
+    else
+        r = std::from_chars(text.data(), end, v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end) return false;
     if constexpr (std::is_floating_point_v<T>) {
-        try {
-            size_t used = 0;
-            double v = std::stod(text, &used);
-            if (used != text.size() || !std::isfinite(v)) return false;
-            out = static_cast<T>(v);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    } else {
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && p == text.data() + text.size();
+        if (!std::isfinite(v)) return false;
     }
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 // `bricksiege simulate ...`: its options are read by ParseSimulateOptions (app/Simulate.h).
@@ -68,7 +73,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         cl.mode = CommandLine::Mode::Validate;
         for (i = 1; i < args.size(); ++i) {
             if (args[i] == "--assets") {
-                if (++i >= args.size()) {
+                if (++i >= args.size() || args[i].empty()) {
                     error = "--assets needs a directory";
                     return std::nullopt;
                 }
@@ -83,6 +88,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return cl;
     }
     if (!args.empty() && args[0] == "simulate") return SimulateCommand(args);
+    const std::string seconds = "a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds));
     for (; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (PilotAndRecordingFlag(args, i, cl, error)) {
@@ -96,7 +102,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             }
             return &args[++i];
         };
-        auto bad = [&](const std::string& v, const char* what) {
+        auto bad = [&](const std::string& v, const std::string& what) {
             error = flag + ": \"" + v + "\" is not " + what;
             return std::nullopt;
         };
@@ -108,43 +114,50 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.demo = true;
         } else if (flag == "--verbose") {
             cl.verbose = true;
-        } else if (flag == "--seconds" || flag == "--at" || flag == "--frame-time") {
+        } else if (flag == "--seconds" || flag == "--at") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;
             double s = 0;
-            if (!ParseNumber(*v, s) || s < 0 || (flag == "--frame-time" && (s <= 0 || s > 1)))
-                return bad(*v, flag == "--frame-time" ? "a frame time in (0, 1] seconds" : "a number of seconds");
-            if (flag == "--seconds") cl.seconds = s;
-            if (flag == "--at") cl.screenshotAt = s;
-            if (flag == "--frame-time") cl.frameTime = static_cast<float>(s);
+            if (!ParseNumber(*v, s, 0.0, kMaxSeconds)) return bad(*v, seconds);
+            (flag == "--seconds" ? cl.seconds : cl.screenshotAt) = s;
+        } else if (flag == "--frame-time") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            double s = 0;
+            if (!ParseNumber(*v, s, kMinFrameTime, 1.0)) return bad(*v, "a frame time from 0.0001 to 1 seconds");
+            cl.frameTime = static_cast<float>(s);
         } else if (flag == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 0) return bad(*v, "a number of frames");
+            if (!ParseNumber(*v, n, 0L, kMaxFrames)) return bad(*v, "a number of frames from 0 to 100000000");
             cl.frames = n;
         } else if (flag == "--seed") {
             const std::string* v = value("a number");
             if (!v) return std::nullopt;
-            if (!ParseNumber(*v, cl.seed)) return bad(*v, "a seed (0 to 4294967295)");
+            if (!ParseNumber(*v, cl.seed, 0u, UINT32_MAX)) return bad(*v, "a seed from 0 to 4294967295");
         } else if (flag == "--level") {
             const std::string* v = value("a level number");
             if (!v) return std::nullopt;
             int n = 0;
-            if (!ParseNumber(*v, n)) return bad(*v, "a level number");
+            if (!ParseNumber(*v, n, INT32_MIN, INT32_MAX)) return bad(*v, "a level number");
             cl.level = n;
         } else if (flag == "--size") {
             const std::string* v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;
             auto x = v->find('x');
-            if (x == std::string::npos || !ParseNumber(v->substr(0, x), cl.width) ||
-                !ParseNumber(v->substr(x + 1), cl.height) || cl.width < 16 || cl.height < 16 || cl.width > 8192 ||
-                cl.height > 8192)
-                return bad(*v, "a size like 540x960");
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), cl.width, 16, 8192) ||
+                !ParseNumber(v->substr(x + 1), cl.height, 16, 8192))
+                return bad(*v, "a size like 540x960 (16 to 8192 pixels a side)");
         } else if (flag == "--data-dir" || flag == "--scene" || flag == "--trace" || flag == "--input" ||
                    flag == "--screenshot" || flag == "--assets") {
             const std::string* v = value(flag == "--input" ? "a script" : flag == "--scene" ? "a name" : "a path");
             if (!v) return std::nullopt;
+            // An empty path would quietly mean the default place (or the current folder).
+            if (v->empty() && flag != "--input") {
+                error = flag + " needs " + (flag == "--scene" ? "a name" : "a path") + ", not an empty one";
+                return std::nullopt;
+            }
             if (flag == "--data-dir") cl.dataDir = *v;
             if (flag == "--scene") cl.scene = *v;
             if (flag == "--trace") cl.trace = *v;
@@ -164,7 +177,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--screenshot needs --at S";
         return std::nullopt;
     }
+    if (cl.screenshot.empty() && cl.screenshotAt) {
+        error = "--at needs --screenshot FILE";
+        return std::nullopt;
+    }
     return cl;
+}
+
+long FrameCount(const CommandLine& cl, double defaultSeconds) {
+    if (cl.frames) return *cl.frames;
+    const double seconds = cl.seconds ? *cl.seconds : defaultSeconds;
+    // Both are in range, so the count fits; the small slack keeps 1.0 / (1/60) at 60 frames.
+    return static_cast<long>(std::ceil(seconds / cl.frameTime - 1e-6));
 }
 
 }  // namespace bs

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +35,19 @@ struct CommandLine {
     std::vector<std::string> simulateArgs;  // simulate ... (parsed by ParseSimulateOptions)
 };
 
-/// Parses argv; on error returns nothing and sets `error` to one line.
+/// The ranges of the timing flags: --seconds and --at up to a day, --frame-time from 0.1 ms to
+/// 1 s, --frames up to 10^8. Within them every frame count fits and no frame time rounds to 0.
+inline constexpr double kMaxSeconds = 86400;
+inline constexpr double kMinFrameTime = 0.0001;
+inline constexpr long kMaxFrames = 100'000'000;
+
+/// Parses argv; on error returns nothing and sets `error` to one line. Numbers are plain
+/// decimal and must lie in their flag's range.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+/// The frames a fixed-step run plays: --frames, or --seconds (else `defaultSeconds`) at
+/// --frame-time, rounded up.
+long FrameCount(const CommandLine& cl, double defaultSeconds);
 
 extern const char* const kUsage;
 

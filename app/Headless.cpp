@@ -1,6 +1,5 @@
 #include "app/Headless.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,14 +20,13 @@ int RunHeadless(const CommandLine& cl) {
     std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
-    const double seconds = cl.seconds ? *cl.seconds : 10.0;
-    const long frames = cl.frames ? *cl.frames : static_cast<long>(std::ceil(seconds / cl.frameTime - 1e-6));
+    const long frames = FrameCount(cl, 10.0);
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(cl.frameTime);
         if (trace) trace->AfterFrame();
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
-    world.Quit();
-    return 0;
+    return EndRun(world, 0);
 }
 
 int RunDemo(const CommandLine& cl) {
@@ -91,6 +89,10 @@ int RunReplay(const CommandLine& cl) {
             for (const RecordedFrame& f : recording.frames) {
                 world.Frame(f.dt);
                 if (trace) trace->AfterFrame();
+                if (!TraceWritten(run, trace.get())) {
+                    result = 1;
+                    break;
+                }
             }
             world.Quit();
         }

@@ -4,11 +4,13 @@
 namespace bs {
 
 /// Runs without a window at the fixed frame time for --seconds (default 10) or --frames, with
-/// the scripted input, the pilot (--autoplay) and a recording (--record) as asked.
+/// the scripted input, the pilot (--autoplay) and a recording (--record) as asked. 0; 1 (with
+/// one line) when the scene cannot load, the trace or recording cannot be written or a settings
+/// save failed.
 int RunHeadless(const CommandLine& cl);
 
-/// Plays one headless round with the pilot to its outcome (or 900 s of match time) and prints
-/// it, e.g. "Demo match: VICTORY! after 96.4 s (level 1)".
+/// Plays one headless round with the pilot to its outcome (or --seconds, default 900 s of match
+/// time) and prints it, e.g. "Demo match: VICTORY! after 96.4 s (level 1)".
 int RunDemo(const CommandLine& cl);
 
 /// Plays a --record file back headless at its recorded frame times, on a scratch data folder

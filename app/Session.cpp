@@ -1,19 +1,44 @@
 #include "app/Session.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Recording.h"
 #include "match/GameNames.h"
+#include "platform/engine/Log.h"
 #include "pilot/Pilot.h"
 
 namespace bs {
+namespace fs = std::filesystem;
+
+fs::path FindAssets(const std::string& flag, const char* env, const fs::path& exe, const fs::path& sourceTree) {
+    // Asked for by name: used as given, so a wrong folder is an error, never a quiet fallback.
+    if (!flag.empty()) return flag;
+    if (env && *env) return env;
+    std::error_code ec;
+    if (!exe.empty()) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "bricksiege";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
+    return sourceTree;
+}
+
+fs::path FindAssets(const CommandLine& cl) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return FindAssets(cl.assetsDir, std::getenv("BRICKSIEGE_ASSETS"), ec ? fs::path() : exe,
+                      fs::path(BS_SOURCE_DIR) / "assets");
+}
 
 WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     WorldConfig config;
     config.headless = headless;
     config.seed = cl.seed;
     config.dataDir = cl.dataDir;
-    if (!cl.assetsDir.empty()) config.assetsDir = cl.assetsDir;
+    config.assetsDir = FindAssets(cl);
+    log::Info("data files: " + config.assetsDir.string());
     config.width = cl.width;
     config.height = cl.height;
     config.inputScript = cl.input;
@@ -29,11 +54,22 @@ void StoreLevel(World& world, const CommandLine& cl) {
 bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserver>& out) {
     out.reset();
     if (cl.trace.empty()) return true;
-    out = std::make_unique<TraceObserver>(world, std::filesystem::path(cl.trace));
-    if (out->ok()) return true;
-    std::fprintf(stderr, "bricksiege: cannot write the trace to %s\n", cl.trace.c_str());
+    out = std::make_unique<TraceObserver>(world, fs::path(cl.trace));
+    if (TraceWritten(cl, out.get())) return true;
     out.reset();
     return false;
+}
+
+bool TraceWritten(const CommandLine& cl, const TraceObserver* trace) {
+    if (!trace || trace->ok()) return true;
+    std::fprintf(stderr, "bricksiege: cannot write the trace to %s: %s\n", cl.trace == "-" ? "standard output" : cl.trace.c_str(),
+                 trace->failure().c_str());
+    return false;
+}
+
+int EndRun(World& world, int rc) {
+    world.Quit();
+    return world.settings.saveFailed() ? 1 : rc;
 }
 
 bool AddSessionInput(World& world, const CommandLine& cl) {

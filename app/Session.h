@@ -1,5 +1,7 @@
 #pragma once
-// What every kind of run (headless, windowed, screenshot) does before its first frame.
+// What every kind of run (headless, windowed, screenshot) does before its first frame, and how
+// it ends.
+#include <filesystem>
 #include <memory>
 
 #include "app/CommandLine.h"
@@ -7,6 +9,14 @@
 #include "platform/engine/World.h"
 
 namespace bs {
+
+/// Where the data files are, the first that applies: `--assets DIR`; `$BRICKSIEGE_ASSETS`;
+/// `share/bricksiege` beside the folder of the binary (an installed game); the source tree's
+/// `assets/`. `exe` is the binary's own path (empty when unknown).
+std::filesystem::path FindAssets(const std::string& flag, const char* env, const std::filesystem::path& exe,
+                                 const std::filesystem::path& sourceTree);
+/// The same for this process.
+std::filesystem::path FindAssets(const CommandLine& cl);
 
 /// The world's settings from the command line.
 WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless);
@@ -17,6 +27,12 @@ void StoreLevel(World& world, const CommandLine& cl);
 /// Opens the --trace observer when one is asked for (`out` stays empty otherwise). False, with
 /// one line on stderr, when the trace cannot be written.
 bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserver>& out);
+/// False, with one line on stderr, once a trace line could not be written (a full disk).
+bool TraceWritten(const CommandLine& cl, const TraceObserver* trace);
+
+/// Quits the world (its quit steps save the game) and gives the run's exit code: `rc`, or 1
+/// when a settings save failed during the run (its log line has said why).
+int EndRun(World& world, int rc);
 
 /// Adds what the command line puts beside the player's own input, after every other input
 /// source: the pilot (--autoplay), then the recorder (--record), so that it keeps the input the

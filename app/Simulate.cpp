@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Session.h"
+
 namespace bs {
 
 const char* const kSimulateUsage =
@@ -418,6 +420,9 @@ int RunSimulate(const SimulateOptions& o) {
         std::fprintf(stderr, "bricksiege simulate: %s\n", error.c_str());
         return 1;
     }
+    CommandLine where;
+    where.assetsDir = o.assetsDir;
+    const fs::path assets = FindAssets(where);
     int jobs = o.jobs ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     jobs = std::max(1, std::min(jobs, count));
 
@@ -442,7 +447,7 @@ int RunSimulate(const SimulateOptions& o) {
             RoundSpec spec;
             spec.config.seed = o.seed + static_cast<uint32_t>(index);
             spec.config.dataDir = scratch.path();
-            if (!o.assetsDir.empty()) spec.config.assetsDir = o.assetsDir;
+            spec.config.assetsDir = assets;
             spec.level = LevelOfRound(o, index);
             spec.pilot = o.pilot;
             spec.maxSeconds = o.maxSeconds;

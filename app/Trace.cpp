@@ -1,6 +1,8 @@
 #include "app/Trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <iostream>
 #include <string>
@@ -27,6 +29,7 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
     }
     file_ = std::make_unique<std::ofstream>(file, std::ios::trunc);
     out_ = file_.get();
+    if (!file_->is_open()) failure_ = std::strerror(errno);
 }
 
 namespace {
@@ -47,9 +50,11 @@ nlohmann::ordered_json Number(float v) {
 }  // namespace
 
 void TraceObserver::Write(nlohmann::ordered_json& line) {
-    if (!out_) return;
+    if (!ok()) return;
     *out_ << line.dump() << '\n';
     out_->flush();
+    // Each line is flushed, so a full disk shows on the line that did not fit.
+    if (!out_->good()) failure_ = errno ? std::strerror(errno) : "write failed";
 }
 
 void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,

@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -39,8 +40,10 @@ public:
     /// Writes to `file`, or to standard output when `file` is "-".
     TraceObserver(World& world, const std::filesystem::path& file);
 
-    /// False when the trace file could not be opened.
+    /// False when the trace file could not be opened or a line could not be written (a full
+    /// disk); `failure()` then says why.
     bool ok() const { return out_ != nullptr && out_->good(); }
+    const std::string& failure() const { return failure_; }
 
     /// Looks at the world after a frame and writes a line for each change.
     void AfterFrame();
@@ -65,6 +68,7 @@ private:
     World& world_;
     std::unique_ptr<std::ofstream> file_;
     std::ostream* out_ = nullptr;
+    std::string failure_;
     int seenLoads_ = 0;
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;

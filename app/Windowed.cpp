@@ -58,9 +58,9 @@ int RunWindowed(const CommandLine& cl) {
         elapsed += dt;
         world.Frame(dt);
         if (trace) trace->AfterFrame();
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
-    world.Quit();
-    return 0;
+    return EndRun(world, 0);
 }
 
 int RunScreenshot(const CommandLine& cl) {
@@ -79,9 +79,8 @@ int RunScreenshot(const CommandLine& cl) {
         world.Frame(cl.frameTime);
     }
     const bool written = renderer.WriteCapturedPng(cl.screenshot);
-    world.Quit();
     // A failed write has logged its one line.
-    return written ? 0 : 1;
+    return EndRun(world, written ? 0 : 1);
 }
 
 }  // namespace bs

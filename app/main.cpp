@@ -1,14 +1,13 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Headless.h"
+#include "app/Session.h"
 #include "app/Simulate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
@@ -18,7 +17,7 @@
 namespace {
 
 int Validate(const bs::CommandLine& cl) {
-    std::filesystem::path root = cl.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : std::filesystem::path(cl.assetsDir);
+    std::filesystem::path root = bs::FindAssets(cl);
     std::vector<std::filesystem::path> files;
     if (cl.files.empty()) {
         std::error_code ec;
@@ -69,7 +68,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!parsed) {
-        std::fprintf(stderr, "bricksiege: %s\n%s\n", error.c_str(), bs::kUsage);
+        // One line: what was wrong, and where the usage is.
+        std::fprintf(stderr, "bricksiege: %s (bricksiege --help shows the usage)\n", error.c_str());
         return 2;
     }
     const bs::CommandLine& cl = *parsed;

@@ -7,6 +7,7 @@
 #include "match/Level.h"
 #include "match/MyGameManager.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/kit/TwinStickMotor.h"
 #include "platform/kit/VirtualCamera.h"
@@ -40,7 +41,11 @@ void GameManager::OnCreate() {
     currentLevel = w.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
     // Only 1 and 2 are ever stored by the game; a hand-edited or stale number without a template
     // would leave the round without a level, so play level 1 and leave the saved value alone.
-    if (!w.assets.TemplateExists(names::LevelTemplate(currentLevel))) currentLevel = names::kDefaultLevel;
+    if (!w.assets.TemplateExists(names::LevelTemplate(currentLevel))) {
+        log::Warn("saved level " + std::to_string(currentLevel) + " has no level template; playing level " +
+                  std::to_string(names::kDefaultLevel));
+        currentLevel = names::kDefaultLevel;
+    }
 
     level = w.Instantiate(names::LevelTemplate(currentLevel));
     MyGameManager* m = LevelManager();

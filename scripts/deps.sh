@@ -1,36 +1,50 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and runs with; skips what is there already.
-# Sourced by run.sh and test.sh.
+# Sourced by run.sh and test.sh: the game needs bs_packages, the tests and benchmarks add
+# bs_test_packages.
 bs_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
-  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-matplotlib
+  fonts-dejavu-core
 )
+# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib).
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib)
 
+# Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${bs_packages[@]}")
   local missing=()
   local pkg
-  for pkg in "${bs_packages[@]}"; do
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
+    if ! command -v sudo >/dev/null; then
+      echo "Missing packages; as root, run: apt-get install -y ${missing[*]}" >&2
+      return 1
+    fi
     sudo="sudo"
   fi
+  echo "Installing: ${missing[*]}"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds a preset.
+# Build jobs: $CMAKE_BUILD_PARALLEL_LEVEL, else every core.
+bs_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
+
+# Configures (once) and builds a preset: every target, or the ones named after it.
 bs_build() {
   local preset=$1
+  shift
   if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset" >/dev/null || return 1
   fi
-  cmake --build --preset "$preset" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build --preset "$preset" -j "$(bs_jobs)" "${targets[@]}"
 }

@@ -7,9 +7,15 @@
 namespace bs {
 
 /// Named integers kept between runs (the saved level number). Stored as a small JSON object,
-/// written atomically: a temp file, fsync, rename over the old file. A corrupt or unreadable
-/// file is reported on stderr with one line, kept aside as `<name>.corrupt`, and replaced by
-/// defaults.
+/// written atomically: a temp file of its own, fsync, rename over the old file (through a
+/// symbolic link to the file it names). What is found on disk is never lost:
+/// - a file that cannot be read is left untouched, and the store will not save over it;
+/// - a file that is not a settings file is moved aside as `<name>.corrupt` (`.corrupt.2`, … when
+///   older copies are there), and the store starts empty;
+/// - a file with some bad keys keeps its good ones; the bad keys are dropped and the file is
+///   moved aside as above;
+/// - when a bad file cannot be moved aside, the store will not save over it.
+/// Each of these is reported with one log line; the game plays on.
 class Settings {
 public:
     /// Reads `file` (missing is fine: an empty store).
@@ -20,20 +26,32 @@ public:
     bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
     void SetInt(std::string_view key, int value);
     void DeleteAll();
-    /// Writes the store to disk. False (and a log line) when it could not be written; the old
-    /// file then stays as it was.
+    /// Writes the store to disk. False (and a log line) when it could not be written, or when
+    /// the file found at Open must not be saved over; the file on disk then stays as it was.
     bool Save();
+    /// True once a save since Open has failed: the values on disk are not the ones in play.
+    bool saveFailed() const { return saveFailed_; }
 
     /// Test hook: runs between writing the temp file and the rename; returning false makes the
     /// save fail there, as a crash would.
     bool (*beforeRename)(const std::filesystem::path& temp) = nullptr;
+    /// Test hook: runs before a bad file is moved aside; returning false makes the move fail.
+    bool (*beforeSetAside)(const std::filesystem::path& file) = nullptr;
 
     /// `$XDG_DATA_HOME/bricksiege`, else `~/.local/share/bricksiege`.
     static std::filesystem::path DefaultDataDir();
 
 private:
+    /// Moves the bad file aside under the first free `.corrupt` name; the new name, or empty
+    /// (and `why`) when it could not be moved.
+    std::filesystem::path SetAside(const std::filesystem::path& real, std::string& why);
+    bool SaveFailed(const std::string& why);
+
     std::filesystem::path file_;
     std::map<std::string, int, std::less<>> values_;
+    /// Why the file found at Open must not be saved over; empty when it may be.
+    std::string keepFile_;
+    bool saveFailed_ = false;
 };
 
 }  // namespace bs

@@ -1,6 +1,8 @@
 // The command line: good flags land in the options, bad ones give one line naming the flag.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/CommandLine.h"
 
 namespace bs {
@@ -28,6 +30,20 @@ TEST(CommandLineTest, FlagsFillTheOptions) {
     EXPECT_EQ(cl->height, 1280);
     EXPECT_EQ(cl->scene, "1");
 
+    // The ends of each range are in it.
+    auto edges = Parse({"--seconds", "86400", "--frame-time", "0.0001", "--seed", "4294967295", "--level",
+                        "-2147483648", "--screenshot", "s.png", "--at", "0", "--size", "16x8192"},
+                       error);
+    ASSERT_TRUE(edges) << error;
+    EXPECT_DOUBLE_EQ(*edges->seconds, 86400);
+    EXPECT_FLOAT_EQ(edges->frameTime, 0.0001f);
+    EXPECT_EQ(edges->seed, 4294967295u);
+    EXPECT_EQ(*edges->level, INT32_MIN);
+    EXPECT_DOUBLE_EQ(*edges->screenshotAt, 0);
+    auto most = Parse({"--frames", "100000000"}, error);
+    ASSERT_TRUE(most) << error;
+    EXPECT_EQ(FrameCount(*most, 10), 100000000);
+
     auto v = Parse({"validate", "a.json", "b.json"}, error);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->mode, CommandLine::Mode::Validate);
@@ -53,12 +69,67 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--screenshot", "a.png"}, "--screenshot needs --at"},
         {{"--trace", "--headless"}, "--trace needs"},
         {{"validate", "--fast"}, "--fast"},
+        // Numbers are plain decimal within a range a run can use: out of range they would
+        // overflow the frame count, or round a frame time to 0.
+        {{"--seconds", "1e19"}, "--seconds: \"1e19\" is not a number of seconds from 0 to 86400"},
+        {{"--seconds", "1e17"}, "--seconds: \"1e17\""},
+        {{"--seconds", "86400.5"}, "--seconds"},
+        {{"--seconds", "inf"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"},
+        {{"--seconds", " 5"}, "--seconds: \" 5\""},
+        {{"--seconds", "5 "}, "--seconds"},
+        {{"--seconds", "+5"}, "--seconds"},
+        {{"--seconds", "0x10"}, "--seconds: \"0x10\""},
+        {{"--seconds", ""}, "--seconds: \"\""},
+        {{"--frame-time", "1e-50"}, "--frame-time: \"1e-50\" is not a frame time from 0.0001 to 1"},
+        {{"--frame-time", "1.5"}, "--frame-time"},
+        {{"--screenshot", "a.png", "--at", "1e300"}, "--at: \"1e300\""},
+        {{"--frames", "100000001"}, "--frames"},
+        {{"--frames", "1e3"}, "--frames"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--seed", " 5"}, "--seed: \" 5\""},
+        {{"--seed", "0x10"}, "--seed: \"0x10\""},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--level", "2147483648"}, "--level"},
+        {{"--level", "0x2"}, "--level"},
+        {{"--size", "540x 960"}, "--size"},
+        {{"--size", "0x10x960"}, "--size"},
+        {{"--size", "9000x960"}, "--size"},
+        // An empty path would quietly mean the home folder or the current one.
+        {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
+        {{"--trace", ""}, "--trace needs a path"},
+        {{"--assets", ""}, "--assets needs a path"},
+        {{"--screenshot", "", "--at", "1"}, "--screenshot needs a path"},
+        {{"validate", "--assets", ""}, "--assets needs a directory"},
+        {{"--at", "3"}, "--at needs --screenshot FILE"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(Parse(c.args, error)) << c.args[0];
+        EXPECT_FALSE(Parse(c.args, error)) << c.expected;
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got \"" << error << "\"";
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(CommandLineTest, FrameCountRoundsUpAndStaysInRange) {
+    struct Case {
+        std::vector<std::string> args;
+        double defaultSeconds;
+        long frames;
+    };
+    const Case cases[] = {
+        {{}, 10, 600},
+        {{"--seconds", "1"}, 10, 60},
+        {{"--seconds", "1.01"}, 10, 61},
+        {{"--seconds", "0"}, 10, 0},
+        {{"--frames", "7"}, 10, 7},
+        {{"--seconds", "60", "--frame-time", "0.5"}, 10, 120},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto cl = ParseCommandLine(c.args, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(FrameCount(*cl, c.defaultSeconds), c.frames) << c.frames;
     }
 }
 

@@ -2,9 +2,12 @@
 // sequences and the saved level number.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "match/Level.h"
+#include "platform/engine/Log.h"
 #include "platform/kit/TwinStickMotor.h"
 #include "platform/kit/VirtualCamera.h"
 #include "platform/render/Camera.h"
@@ -65,25 +68,35 @@ TEST(Loader, HandsEverySharedObjectToTheLevelsManagerAndMarksItReady) {
 
 TEST(Loader, PicksTheTemplateOfTheSavedLevelNumber) {
     struct Case {
-        int stored;  // 0: nothing stored
+        std::optional<int> stored;  // nothing: nothing stored
         const char* expectedLevel;
+        bool logs;  // a number without a template says so
     };
-    const Case cases[] = {{0, "Level 1"}, {1, "Level 1"}, {2, "Level 2"}, {7, "Level 1"}, {-3, "Level 1"}};
+    const Case cases[] = {{std::nullopt, "Level 1", false}, {1, "Level 1", false}, {2, "Level 2", false},
+                          {0, "Level 1", true},             {3, "Level 1", true},  {7, "Level 1", true},
+                          {-7, "Level 1", true},            {INT_MAX, "Level 1", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
         MatchWorld w;
-        if (c.stored != 0) {
-            w->settings.SetInt("level", c.stored);
+        if (c.stored) {
+            w->settings.SetInt("level", *c.stored);
             w->settings.Save();
             w.Restart();
         }
+        LogCapture log;
         ASSERT_TRUE(w.Load());
         ASSERT_TRUE(w.loader()->level);
         EXPECT_EQ(w.loader()->level->name, c.expectedLevel);
         EXPECT_TRUE(w.manager()->ready);
+        if (c.logs) {
+            EXPECT_EQ(log.Count("saved level " + std::to_string(*c.stored) + " has no level template; playing level 1"),
+                      1);
+        } else {
+            EXPECT_EQ(log.Count("no level template"), 0);
+        }
         // A number without a template is not written over: the saved value stays as it was.
-        if (c.stored != 0) {
-            EXPECT_EQ(w->settings.GetInt("level", 0), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(w->settings.GetInt("level", 0), *c.stored);
         }
     }
 }

@@ -2,7 +2,10 @@
 
 #include "platform/render/Renderer.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include <GLES3/gl3.h>
 #include <stb_image_write.h>
@@ -146,8 +149,27 @@ bool Renderer::WriteCapturedPng(const std::string& path) const {
         log::Error("screenshot: no frame was captured");
         return false;
     }
-    if (!stbi_write_png(path.c_str(), capturedWidth_, capturedHeight_, 4, captured_.data(), capturedWidth_ * 4)) {
-        log::Error("screenshot: cannot write " + path);
+    // stb's own file writer ignores write errors, so a full disk would pass for a written file:
+    // write through a callback that checks every write and the close.
+    struct Sink {
+        std::FILE* file;
+        int error;
+    } sink{std::fopen(path.c_str(), "wb"), 0};
+    if (!sink.file) {
+        log::Error("screenshot: cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    auto write = [](void* context, void* data, int size) {
+        auto* s = static_cast<Sink*>(context);
+        if (s->error == 0 && std::fwrite(data, 1, static_cast<size_t>(size), s->file) != static_cast<size_t>(size))
+            s->error = errno ? errno : EIO;
+    };
+    const bool encoded = stbi_write_png_to_func(write, &sink, capturedWidth_, capturedHeight_, 4, captured_.data(),
+                                                capturedWidth_ * 4) != 0;
+    if (std::fflush(sink.file) != 0 && sink.error == 0) sink.error = errno;
+    if (std::fclose(sink.file) != 0 && sink.error == 0) sink.error = errno;
+    if (!encoded || sink.error != 0) {
+        log::Error("screenshot: cannot write " + path + ": " + (sink.error ? std::strerror(sink.error) : "encoding failed"));
         return false;
     }
     return true;

@@ -1,0 +1,86 @@
+// A whole headless run from a command line: its exit code tells whether what it was asked to
+// write (trace, settings) was written, and it finds its data files where the game is.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "app/Headless.h"
+#include "app/Session.h"
+#include "platform/engine/Log.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(RunTest, TheExitCodeSaysWhetherTheTraceAndTheSettingsWereWritten) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // after --headless --seconds 1 --data-dir DIR
+        std::function<void(const fs::path& data)> arrange;
+        int rc;
+        const char* says;  // on stderr or in the log
+    };
+    const Case cases[] = {
+        {"a plain run", {"--level", "2", "--trace", "TRACE"}, nullptr, 0, nullptr},
+        {"a trace to a full disk", {"--input", "tap@0.5", "--trace", "/dev/full"}, nullptr, 1,
+         "cannot write the trace to /dev/full: No space left on device"},
+        {"a trace to a folder that is not there", {"--trace", "/nonexistent/t.jsonl"}, nullptr, 1,
+         "cannot write the trace to /nonexistent/t.jsonl"},
+        {"a data folder that is a file", {"--level", "2"},
+         [](const fs::path& d) { std::ofstream(d / "file") << "x"; }, 1, "cannot save settings"},
+        {"a settings file that cannot be read", {},
+         [](const fs::path& d) { fs::create_directories(d / "settings.json" / "x"); }, 1, "cannot save settings"},
+        {"a stored level with no template", {"--level", "9"}, nullptr, 0,
+         "saved level 9 has no level template; playing level 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        if (c.arrange) c.arrange(dir.path());
+        const fs::path data = fs::is_regular_file(dir.path() / "file") ? dir.path() / "file" : dir.path();
+        std::vector<std::string> args = {"--headless", "--seconds", "1", "--data-dir", data.string()};
+        for (const auto& a : c.args) args.push_back(a == "TRACE" ? (dir.path() / "trace.jsonl").string() : a);
+        std::string error;
+        auto cl = ParseCommandLine(args, error);
+        ASSERT_TRUE(cl) << error;
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        const int rc = RunHeadless(*cl);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, c.rc);
+        if (c.says) {
+            EXPECT_TRUE(err.find(c.says) != std::string::npos || log.Contains(c.says)) << err;
+        }
+    }
+}
+
+TEST(RunTest, DataFilesAreFoundInOrderFlagEnvironmentInstallSourceTree) {
+    test::TempDir dir;
+    const fs::path installedExe = dir.path() / "prefix" / "bin" / "bricksiege";
+    fs::create_directories(dir.path() / "prefix" / "share" / "bricksiege");
+    const fs::path buildExe = dir.path() / "build" / "release" / "bricksiege";
+    const fs::path source = dir.path() / "src" / "assets";
+    struct Case {
+        const char* name;
+        std::string flag;
+        const char* env;
+        fs::path exe;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"the flag first", "/given", "/env", installedExe, "/given"},
+        {"then the environment", "", "/env", installedExe, "/env"},
+        {"an empty environment counts as unset", "", "", installedExe, dir.path() / "prefix" / "share" / "bricksiege"},
+        {"then beside the binary", "", nullptr, installedExe, dir.path() / "prefix" / "share" / "bricksiege"},
+        {"a build folder has none beside it", "", nullptr, buildExe, source},
+        {"an unknown binary path", "", nullptr, fs::path(), source},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindAssets(c.flag, c.env, c.exe, source), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace bs
