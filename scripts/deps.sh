@@ -10,6 +10,8 @@ bs_packages=(
 )
 # The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib).
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib)
+# The second compiler CI builds the game with (.ci/clang.sh).
+bs_clang_packages=(clang)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
