@@ -155,6 +155,7 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
 
 TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
     SimulateOptions whole = Options("whole"), again = Options("again");
+    again.jobs = 3;
     ASSERT_EQ(RunSimulate(whole), 0);
     ASSERT_EQ(RunSimulate(again), 0);
     std::vector<std::string> sharded;
@@ -170,7 +171,7 @@ TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
     ASSERT_EQ(a.size(), b.size());
     ASSERT_EQ(a.size(), sharded.size());
     for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i])) ;
+        EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i])) << "three threads, the same rounds";
         EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(sharded[i]));
     }
 }
