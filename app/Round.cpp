@@ -58,8 +58,6 @@ public:
         Nexus* n = w ? w->myNexus.Get() : nullptr;
         return n ? n->life : 0;
     }
-    AIManager* worker() const { return worker_.Get(); }
-
 private:
     Ref<AIManager> worker_;
     int seenId_ = 0;
