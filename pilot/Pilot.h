@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "pilot/WalkPlanner.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
-#include "pilot/WalkPlanner.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
