@@ -16,6 +16,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "pilot/Pilot.h"
 #include "platform/engine/World.h"
 
 namespace bs {
@@ -189,6 +190,10 @@ void TraceObserver::AfterFrame() {
         for (auto& [key, value] : fields.items())
             if (key != "event") line[key] = value;
         Write(line);
+    }
+    if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
+        lastPilotGoal_ = static_cast<int>(pilot->goal());
+        Emit("pilot", "goal", PilotGoalName(pilot->goal()));
     }
     MyGameManager* m = manager_.Get();
     if (!m) return;

@@ -5,6 +5,7 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
+//   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -89,6 +90,7 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    int lastPilotGoal_ = -1;
     std::array<WorkerSeen, 4> workers_;
     LegacyWorkerTrace legacy_;
 };

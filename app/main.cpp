@@ -8,6 +8,7 @@
 #include "app/Headless.h"
 #include "app/Session.h"
 #include "app/Validate.h"
+#include "app/Simulate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
@@ -16,6 +17,21 @@
 namespace {
 
 int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAssets(cl), cl.files, stdout, stderr); }
+
+int Simulate(const bs::CommandLine& cl) {
+    const auto& args = cl.simulateArgs;
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("%s\n", bs::kSimulateUsage);
+        return 0;
+    }
+    std::string error;
+    auto options = bs::ParseSimulateOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "bricksiege %s\n", error.c_str());
+        return 2;
+    }
+    return bs::RunSimulate(*options);
+}
 
 }  // namespace
 
@@ -41,8 +57,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
+    if (cl.mode == bs::CommandLine::Mode::Simulate) return Simulate(cl);
     bs::log::SetVerbose(cl.verbose);
+    if (!cl.replay.empty()) return bs::RunReplay(cl);
     if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
+    // A demo is a headless round whether or not there is a display.
+    if (cl.demo) return bs::RunDemo(cl);
     if (!cl.headless) return bs::RunWindowed(cl);
     return bs::RunHeadless(cl);
 }

@@ -8,7 +8,8 @@ bs_packages=(
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
 )
-bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib).
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
