@@ -67,7 +67,11 @@ TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
         PlaySession(cl, 60 * 32);
         const std::string recorded = test::ReadText(cl.trace);
         ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
-        ASSERT_NE(recorded.find("hptower"), std::string::npos) << "the session runs past 30 s";
+        // Long enough to cover the fights: the health tower at 30 s, or an earlier end of the round.
+        ASSERT_TRUE(recorded.find("hptower") != std::string::npos ||
+                    recorded.find("\"gameState\":\"Lose\"") != std::string::npos ||
+                    recorded.find("\"gameState\":\"Win\"") != std::string::npos)
+            << "the session reaches the health tower or the round's end";
         EXPECT_EQ(Replay(cl.record, name), recorded);
     }
 }
