@@ -31,6 +31,7 @@ int RunHeadless(const CommandLine& cl) {
     GameState outcome = GameState::None;
     Ref<MyGameManager> manager;
     int managerLoad = 0;  // the scene load the cached manager belongs to
+    double startedAt = -1;  // world time of the first frame of the round
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(run.frameTime);
         if (trace) trace->AfterFrame();
@@ -40,6 +41,7 @@ int RunHeadless(const CommandLine& cl) {
             manager = world.FindFirst<MyGameManager>();
             managerLoad = world.sceneLoads();
         }
+        if (manager && startedAt < 0 && manager->gameState == GameState::Start) startedAt = world.time.time;
         if (manager && (manager->gameState == GameState::Win || manager->gameState == GameState::Lose)) {
             outcome = manager->gameState;
             break;
@@ -47,12 +49,15 @@ int RunHeadless(const CommandLine& cl) {
     }
     if (run.demo) {
         const int level = world.settings.GetInt("level", 1);
+        // Match time: from the frame the round started (the match clock itself drops to 0 when
+        // the round ends).
+        const double matchTime = startedAt < 0 ? 0.0 : world.time.time - startedAt;
         if (outcome == GameState::Win)
-            std::printf("Demo match: VICTORY! after %.1f s (next level %d)\n", world.time.time, level);
+            std::printf("Demo match: VICTORY! after %.1f s (next level %d)\n", matchTime, level);
         else if (outcome == GameState::Lose)
-            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
+            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", matchTime, level);
         else {
-            std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
+            std::printf("Demo match: undecided after %.1f s (game state %s)\n", matchTime,
                         manager ? StateName(manager->gameState) : "none");
         }
     }

@@ -19,9 +19,10 @@
 
 namespace bs {
 
-TraceObserver::TraceObserver(World& world, std::ostream& out) : world_(world), out_(&out) {}
+TraceObserver::TraceObserver(World& world, std::ostream& out) : world_(world), out_(&out) { Listen(); }
 
 TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : world_(world) {
+    Listen();
     if (file == "-") {
         out_ = &std::cout;
         return;
@@ -47,6 +48,37 @@ nlohmann::ordered_json Number(float v) {
     return v;
 }
 }  // namespace
+
+TraceObserver::~TraceObserver() {
+    if (auto* roster = world_.System<SoldierRoster>(); roster && roster->listener == this) roster->listener = nullptr;
+}
+
+void TraceObserver::Listen() {
+    if (auto* roster = world_.System<SoldierRoster>()) roster->listener = this;
+}
+
+void TraceObserver::OnSoldierHit(const CornermanManager& victim) {
+    nlohmann::ordered_json l = Line(world_, "hit");
+    l["team"] = EnumName(victim.cornerman);
+    l["victim"] = victim.ID;
+    l["life"] = victim.life;
+    Write(l);
+}
+
+void TraceObserver::OnSoldierDeath(const CornermanManager& soldier) {
+    nlohmann::ordered_json l = Line(world_, "death");
+    l["team"] = EnumName(soldier.cornerman);
+    l["type"] = EnumName(soldier.creepType);
+    l["id"] = soldier.ID;
+    Write(l);
+}
+
+void TraceObserver::OnShot(const CornermanManager& shooter) {
+    nlohmann::ordered_json l = Line(world_, "shot");
+    l["team"] = EnumName(shooter.cornerman);
+    l["id"] = shooter.ID;
+    Write(l);
+}
 
 void TraceObserver::Write(nlohmann::ordered_json& line) {
     if (!ok()) return;

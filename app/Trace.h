@@ -12,7 +12,13 @@
 //   {"event":"spawn","team":"Green","type":"Melee","id":N} it made soldier N
 //   {"event":"regrow","team":"Green","towers":N}          a regrowth put N towers back
 //   {"event":"core","team":"Green","life":N}              its base core's life changed
-// The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
+// and for each soldier (team named as in Cornerman; IDs are numbers within the soldier's worker):
+//   {"event":"shot","team":"Player","id":N}                 its launcher fired
+//   {"event":"hit","team":"Green","victim":N,"life":L}      it lost hit points, down to L
+//   {"event":"death","team":"Green","type":"Melee","id":N}  it died
+// The app calls AfterFrame after every World::Frame and the observer looks at what changed; the
+// soldiers' events arrive as they happen, through the soldier roster's listener, so the game's
+// components know nothing of the trace.
 #include <filesystem>
 #include <fstream>
 #include <array>
@@ -22,6 +28,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "combat/SoldierRoster.h"
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
 
@@ -32,12 +39,15 @@ class GameManager;
 class MyGameManager;
 class World;
 
-class TraceObserver {
+class TraceObserver : public CombatListener {
 public:
     /// Writes to `out` (which must outlive the observer).
     TraceObserver(World& world, std::ostream& out);
     /// Writes to `file`, or to standard output when `file` is "-".
     TraceObserver(World& world, const std::filesystem::path& file);
+    ~TraceObserver() override;
+    TraceObserver(const TraceObserver&) = delete;
+    TraceObserver& operator=(const TraceObserver&) = delete;
 
     /// False when the trace file could not be opened or a line could not be written (a full
     /// disk); `failure()` then says why.
@@ -47,7 +57,12 @@ public:
     /// Looks at the world after a frame and writes a line for each change.
     void AfterFrame();
 
+    void OnSoldierHit(const CornermanManager& victim) override;
+    void OnSoldierDeath(const CornermanManager& soldier) override;
+    void OnShot(const CornermanManager& shooter) override;
+
 private:
+    void Listen();
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();

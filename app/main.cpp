@@ -1,6 +1,5 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "app/Session.h"
+#include "app/Validate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
@@ -15,28 +15,7 @@
 
 namespace {
 
-int Validate(const bs::CommandLine& cl) {
-    std::filesystem::path root = bs::FindAssets(cl);
-    std::vector<std::filesystem::path> files;
-    if (cl.files.empty()) {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-    } else {
-        for (auto& f : cl.files) files.emplace_back(f);
-    }
-    int problems = 0;
-    for (auto& f : files) {
-        for (auto& p : bs::Assets::Validate(f, root)) {
-            std::printf("%s\n", p.ToString().c_str());
-            ++problems;
-        }
-    }
-    if (problems == 0) std::printf("%zu files, no problems\n", files.size());
-    return problems ? 1 : 0;
-}
+int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAssets(cl), cl.files, stdout, stderr); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and runs with; skips what is there already.
-# Sourced by run.sh and test.sh: the game needs bs_packages, the tests and benchmarks add
-# bs_test_packages.
+# Sourced by run.sh, test.sh and tools/fuzz.sh: the game needs bs_packages, the tests and
+# benchmarks add bs_test_packages, the fuzzers bs_fuzz_packages.
 bs_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
@@ -11,6 +11,8 @@ bs_packages=(
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
+# The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
+bs_fuzz_packages=(clang libclang-rt-14-dev)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {

@@ -19,6 +19,13 @@ double ClipTime(const AnimState& s, double t) {
     if (s.loop) return std::fmod(t, static_cast<double>(s.length));
     return std::min(t, static_cast<double>(s.length));
 }
+
+// A data file's controller must be one the animation system can load (its own problems are
+// the controller file's).
+ReadResult CheckControllerName(const std::string& name, ReadContext& ctx) {
+    if (name.empty() || ctx.DataFileExists("animators", name)) return {};
+    return "no animation controller \"" + name + "\" (animators/NAME.json)";
+}
 }  // namespace
 
 bool Animator::EnsureLoaded() const {
@@ -268,7 +275,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    t.Field("controller", &Animator::controller, &CheckControllerName).Field("speed", &Animator::speed);
 }
 BS_REGISTER_COMPONENT(Animator)
 
