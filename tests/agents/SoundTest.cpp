@@ -9,12 +9,18 @@
 namespace bs {
 namespace {
 
+// Keeps what `world` plays from now on.
+RecordingSink& Listen(World& world) {
+    auto sink = std::make_unique<RecordingSink>();
+    RecordingSink& heard = *sink;
+    world.System<Audio>()->SetSink(std::move(sink));
+    return heard;
+}
+
 TEST(SoundTest, BlowsStacksAndSoldiersEachPlayTheirEffect) {
     test::AgentWorld a;
     ASSERT_TRUE(a.ok());
-    auto sink = std::make_unique<RecordingSink>();
-    RecordingSink& heard = *sink;
-    a.world->System<Audio>()->SetSink(std::move(sink));
+    RecordingSink& heard = Listen(*a.world);
     a.Run(20);
     int blows = 0;
     for (AIManager* w : {a.blue, a.green, a.yellow, a.purple}) blows += w->record.blows;
@@ -47,9 +53,7 @@ TEST(SoundTest, TheRoundsEndStingSoundsOnceForEachEnding) {
         SCOPED_TRACE(EnumName(c.end));
         test::AgentWorld a;
         ASSERT_TRUE(a.ok());
-        auto sink = std::make_unique<RecordingSink>();
-        RecordingSink& heard = *sink;
-        a.world->System<Audio>()->SetSink(std::move(sink));
+        RecordingSink& heard = Listen(*a.world);
         a.Run(1);
         a.m->gameState = c.end;
         a.Run(1);
