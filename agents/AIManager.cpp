@@ -13,6 +13,7 @@
 #include "match/Nexus.h"
 #include "match/Tower.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/kit/BladeTrail.h"
@@ -679,6 +680,7 @@ Sequence AIManager::DisableTowerBricksIE() {
     brickImages.clear();
     tower->life -= 1;
     record.blows += 1;
+    PlaySound(world(), Sound::Chop);
     record.lastBlowTowerID = tower->ID;
     record.lastBlowLife = tower->life;
     const int icons = bircksParent ? bircksParent->childCount() : 0;
@@ -732,6 +734,7 @@ Sequence AIManager::OpenBricksBehind() {
     // Counted before the bricks appear, so that the decision after this blow sees the stack at
     // any frame rate.
     collectedBricks += 1;
+    PlaySound(world(), Sound::BrickStack);
     if (!stack) co_return;
     stack->SetActive(true);
     const int n = stack->childCount();
@@ -894,6 +897,7 @@ void AIManager::Spawn() {
         c->aIManager = this;
     }
     creeps.emplace_back(soldier);
+    PlaySound(world(), Sound::Spawn);
     int& count = melee ? meleeCount : rangedCount;
     count += 1;
     if (!gameManager) return;

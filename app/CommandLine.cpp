@@ -10,8 +10,8 @@ namespace bs {
 const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
-    "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--verbose]\n"
-    "                  [--autoplay] [--record FILE | --replay FILE]\n"
+    "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--mute]\n"
+    "                  [--verbose] [--autoplay] [--record FILE | --replay FILE]\n"
     "       bricksiege validate [--assets DIR] [FILE...]\n"
     "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
 
@@ -114,6 +114,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.demo = true;
         } else if (flag == "--verbose") {
             cl.verbose = true;
+        } else if (flag == "--mute") {
+            cl.mute = true;
         } else if (flag == "--seconds" || flag == "--at") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;

@@ -26,6 +26,8 @@ struct CommandLine {
     std::optional<double> screenshotAt;
     int width = 540, height = 960;
     bool verbose = false;
+    /// Starts with the sound off.
+    bool mute = false;
     std::vector<std::string> files;  // validate FILE...
     /// --autoplay: the pilot plays the blue worker (headless or in the window).
     bool autoplay = false;

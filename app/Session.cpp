@@ -42,6 +42,9 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     config.width = cl.width;
     config.height = cl.height;
     config.inputScript = cl.input;
+    // A screenshot run has nobody listening.
+    config.audioDevice = cl.screenshot.empty();
+    config.muted = cl.mute;
     return config;
 }
 

@@ -10,6 +10,7 @@
 #include "combat/SoldierRoster.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/ui/TextLabel.h"
@@ -334,6 +335,7 @@ void CornermanManager::Hit() {
     CornermanManager* t = SoldierOf(target);
     if (!t) return;
     if (t->life >= 1) t->TakeBlow(*this, gameObject(), 1);
+    PlaySound(world(), Sound::MeleeHit);
     if (t->life <= 0) t->Die(*this);
 }
 

@@ -7,6 +7,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "platform/audio/Audio.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
@@ -59,6 +60,7 @@ void Weapon::OnTrigger(Collider& other) {
 
     if (core->life > 0) {
         core->life -= ranged ? kProjectileDamage : kBladeDamage;
+        PlaySound(world(), Sound::CoreHit);
         // A core set up without a full life shows an empty bar rather than dividing by zero.
         SetFill(bar, core->baseLife != 0 ? core->life / core->baseLife : 0.0f);
         Flash(image);

@@ -3,6 +3,7 @@
 #include "agents/AIManager.h"
 #include "match/GameNames.h"
 #include "match/tester.h"
+#include "platform/audio/Audio.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/kit/TwinStickMotor.h"
@@ -68,6 +69,10 @@ void MyGameManager::OnPhysics() {
 }
 
 void MyGameManager::OnFrame() {
+    // Whoever ends the round, the sting follows the state once.
+    if ((gameState == GameState::Win || gameState == GameState::Lose) && stungState_ != gameState)
+        PlaySound(world(), gameState == GameState::Win ? Sound::Victory : Sound::Defeat);
+    stungState_ = gameState;
     if (gameState != GameState::Start) return;
     // The panel is looked up once per round, not every frame.
     if (!panel_) panel_ = world().FindFirst<tester>();

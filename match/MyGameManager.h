@@ -88,6 +88,8 @@ public:
 
 private:
     Ref<tester> panel_;
+    // The state the round's end sting was last raised for: the sting sounds once per ending.
+    GameState stungState_ = GameState::None;
     bool hpTowerShown_ = false;
 };
 

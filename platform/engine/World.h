@@ -38,6 +38,10 @@ struct WorldConfig {
     int width = 540, height = 960;
     /// Scripted input for headless runs and tests (see platform/input/InputScript.h); empty: none.
     std::string inputScript;
+    /// Whether a world with a screen opens the audio device (screenshots do not).
+    bool audioDevice = true;
+    /// Starts with the sound switched off (--mute).
+    bool muted = false;
 };
 
 /// The engine: one scene of objects, the frame loop, timed sequences, and the services.

@@ -15,7 +15,7 @@ std::optional<CommandLine> Parse(std::vector<std::string> args, std::string& err
 TEST(CommandLineTest, FlagsFillTheOptions) {
     std::string error;
     auto cl = Parse({"--headless", "--seconds", "32", "--frame-time", "0.01", "--seed", "9", "--level", "2",
-                     "--input", "tap@1", "--trace", "-", "--data-dir", "/tmp/x", "--size", "720x1280"},
+                     "--input", "tap@1", "--trace", "-", "--data-dir", "/tmp/x", "--size", "720x1280", "--mute"},
                     error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
@@ -29,6 +29,7 @@ TEST(CommandLineTest, FlagsFillTheOptions) {
     EXPECT_EQ(cl->width, 720);
     EXPECT_EQ(cl->height, 1280);
     EXPECT_EQ(cl->scene, "1");
+    EXPECT_TRUE(cl->mute);
 
     // The ends of each range are in it.
     auto edges = Parse({"--seconds", "86400", "--frame-time", "0.0001", "--seed", "4294967295", "--level",

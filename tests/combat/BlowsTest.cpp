@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "match/GameNames.h"
+#include "platform/audio/Audio.h"
 #include "tests/combat/Battlefield.h"
 
 namespace bs::test {
@@ -153,6 +154,34 @@ TEST(Projectiles, AShotFliesHitsForThreeAndReloads) {
     EXPECT_EQ(shooter.shoot, 1) << "reloading";
     f.Frames(125);
     EXPECT_EQ(shooter.shoot, 0);
+}
+
+// What the soldiers' fighting sounds like: a blow, a shot leaving, a shot arriving.
+TEST(Blows, ABlowAShotAndItsArrivalEachPlayTheirEffect) {
+    auto listen = [](World& w) {
+        auto sink = std::make_unique<RecordingSink>();
+        RecordingSink* heard = sink.get();
+        w.System<Audio>()->SetSink(std::move(sink));
+        return heard;
+    };
+    Duel d;
+    RecordingSink* heard = listen(*d.f.world);
+    d.blue.Hit();
+    EXPECT_EQ(heard->Count(Sound::MeleeHit), 1);
+
+    Battlefield f;
+    CornermanManager& shooter = f.Spawn(f.blue, CreepType::Ranged, Vec3(0));
+    CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3));
+    Battlefield::Ready(shooter, 10);
+    Battlefield::Hold(victim);
+    heard = listen(*f.world);
+    f.Frames(2);  // aimed, then fired
+    EXPECT_EQ(heard->Count(Sound::RocketShot), 1);
+    EXPECT_EQ(heard->Count(Sound::RocketHit), 0);
+    f.Frames(20);
+    EXPECT_EQ(heard->Count(Sound::RocketShot), 1);
+    EXPECT_EQ(heard->Count(Sound::RocketHit), 1);
+    EXPECT_EQ(heard->Count(Sound::MeleeHit), 0);
 }
 
 TEST(Projectiles, ATargetThatDiesInFlightDropsTheShotAndTheShooterFiresAgain) {

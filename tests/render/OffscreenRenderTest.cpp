@@ -278,3 +278,33 @@ TEST_F(OffscreenRender, MergedStaticGeometryLooksLikeTheInstancedDraw) {
 
 }  // namespace
 }  // namespace bs
+
+namespace bs {
+namespace {
+
+TEST_F(OffscreenRender, APausedGameIsDimmedAndSaysPaused) {
+    Draw();
+    ASSERT_TRUE(Near(At(2, 2), camera->background));
+    world->SetPaused(true);
+    Draw();
+    // Dimmed all over, and white letters across the middle row only.
+    const Pixel corner = At(2, 2);
+    EXPECT_LT(corner.b, static_cast<int>(camera->background.b * 255) - 20);
+    auto whiteIn = [&](int y0, int y1) {
+        int white = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Pixel p = At(x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+            }
+        return white;
+    };
+    EXPECT_GT(whiteIn(kH / 2 - 10, kH / 2 + 10), 20);
+    EXPECT_EQ(whiteIn(0, kH / 4), 0);
+    world->SetPaused(false);
+    Draw();
+    EXPECT_TRUE(Near(At(2, 2), camera->background));
+}
+
+}  // namespace
+}  // namespace bs

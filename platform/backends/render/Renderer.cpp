@@ -86,7 +86,8 @@ void Renderer::PollInput() {
 void Renderer::SceneLoaded() { impl_->ui.BeginEdit(nullptr); }
 
 void Renderer::Render() {
-    if (!impl_->imgui) return;
+    // Nothing of a hidden or minimised window is seen: it costs no drawing.
+    if (!impl_->imgui || impl_->window.Hidden()) return;
     const auto start = std::chrono::steady_clock::now();
     ImGui::SetCurrentContext(impl_->imgui);
     impl_->window.MakeCurrent();

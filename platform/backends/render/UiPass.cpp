@@ -215,7 +215,13 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
         const UiRect* rect = field->gameObject().Get<UiRect>();
         if (!rect) continue;
         const Rect r = rect->ScreenRect(screen);
-        const float size = std::clamp(r.h * 0.55f, 14.0f, 64.0f);
+        float size = std::clamp(r.h * 0.55f, 14.0f, 64.0f);
+        // A field with its own label is edited at the label's size, so the text keeps its size
+        // when typing starts.
+        const TextLabel* label = field->gameObject().GetInChildren<TextLabel>();
+        if (label)
+            if (const UiRect* labelRect = label->gameObject().Get<UiRect>())
+                size = label->fontSize * labelRect->ScreenScale(screen).y;
         if (field != active) {
             // A field drawn by its own image and label needs nothing more; a bare one gets a box
             // and its text.
@@ -225,7 +231,7 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
                 dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(255, 255, 255, 235), r.h * 0.2f);
                 dl.AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(60, 60, 70, 255), r.h * 0.2f, 0, 2);
             }
-            if (o.GetInChildren<TextLabel>()) continue;
+            if (label) continue;
             const std::string& text = field->text;
             DrawAlignedText(dl, fonts.FontFor(size), size, text.data(), text.data() + text.size(),
                             ImVec2(r.x + r.h * 0.3f, r.y), ImVec2(r.x + r.w, r.y + r.h), 3, IM_COL32(20, 20, 30, 255));
@@ -238,7 +244,11 @@ void UiPass::DrawInputFields(const UiSystem& ui, Vec2 screen, const ImGuiGles& f
         ImGui::Begin("##edit", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBackground);
-        ImGui::PushFont(fonts.FontFor(size));
+        // The fonts are baked at a few sizes, the nearest at or above `size`: scaled down to it,
+        // the text is drawn as large as it is shown when not edited.
+        ImFont* font = fonts.FontFor(size);
+        ImGui::PushFont(font);
+        ImGui::SetWindowFontScale(size / font->FontSize);
         if (focusPending_) ImGui::SetKeyboardFocusHere();
         focusPending_ = false;
         ImGui::SetNextItemWidth(r.w - 2 * ImGui::GetStyle().WindowPadding.x);
@@ -296,6 +306,16 @@ void UiPass::Draw(World& world, const Camera* camera, Vec2 screen, const ImGuiGl
                             static_cast<int>(label.style.alignment),
                             ToImColor(label.style.textColor, label.style.textColor.a));
         }
+    }
+
+    // The game stands still in the background: say so over it.
+    if (world.paused()) {
+        const char* text = "Paused";
+        const float size = std::clamp(std::min(screen.x, screen.y) * 0.09f, 18.0f, 96.0f);
+        ImDrawList& fg = *ImGui::GetForegroundDrawList();
+        fg.AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), IM_COL32(0, 0, 0, 110));
+        DrawAlignedText(fg, fonts.FontFor(size), size, text, text + std::strlen(text), ImVec2(0, 0),
+                        ImVec2(screen.x, screen.y), 4, IM_COL32(255, 255, 255, 255));
     }
 
     if (stick.shown) {

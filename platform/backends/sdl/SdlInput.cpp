@@ -142,6 +142,10 @@ void SdlInput::PollInput() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     if (scripted_) return;
+    // A hidden or minimised window shows nothing: wait on the events (not spinning frames) until
+    // it is back or the app is asked to quit. The clocks stand still meanwhile (it lost focus).
+    while (renderer_->impl().window.Hidden() && !world().quitRequested())
+        if (SDL_WaitEventTimeout(&e, 500)) Handle(e);
 
     // Typing into a field keeps the letters away from the game.
     const Uint8* k = SDL_GetKeyboardState(nullptr);

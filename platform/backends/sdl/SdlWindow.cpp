@@ -108,4 +108,11 @@ int SdlWindow::refreshRate() const {
 
 void SdlWindow::Present() { SDL_GL_SwapWindow(window_); }
 
+bool SdlWindow::Hidden() const {
+    if (!window_) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) return false;
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 }  // namespace bs

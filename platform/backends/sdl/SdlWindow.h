@@ -31,6 +31,9 @@ public:
     int refreshRate() const;
     /// Several worlds may each have a window (tests, benchmarks): draw into this one's.
     void MakeCurrent();
+    /// Hidden or minimised on a real display: nothing drawn into it would be seen. Never for
+    /// the offscreen and dummy drivers, whose windows nobody looks at anyway.
+    bool Hidden() const;
 
 private:
     SDL_Window* window_ = nullptr;

@@ -1,0 +1,88 @@
+#pragma once
+// Short sound effects. The game raises a Sound at the moment it happens (one call, see PlaySound);
+// the Audio service turns the "sound" setting and the mute switch into a gain and hands the effect
+// to its sink: the audio device when there is one, a recording sink in tests, else nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Subsystem.h"
+
+namespace bs {
+
+/// Every effect the game plays. The samples are made in code (platform/audio/Effects.h).
+enum class Sound {
+    Chop,        // a blow on a tower
+    BrickStack,  // a stack of bricks lands on the worker's back
+    Spawn,       // a soldier appears at its pad
+    MeleeHit,    // a melee blow lands
+    RocketShot,  // a rocket leaves its launcher
+    RocketHit,   // a rocket hits
+    CoreHit,     // a base core takes damage
+    Victory,     // the round is won
+    Defeat,      // the round is lost
+    Count
+};
+
+/// Lower-case name of the effect ("chop", "brickstack", ...).
+const char* SoundName(Sound sound);
+
+/// Where played effects go. `gain` is in (0, 1]: muted or silent effects never reach a sink.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual void Play(Sound sound, float gain) = 0;
+};
+
+/// Keeps what was played, for tests.
+class RecordingSink : public AudioSink {
+public:
+    struct Played {
+        Sound sound;
+        float gain;
+    };
+    void Play(Sound sound, float gain) override { played.push_back({sound, gain}); }
+    /// How many times `sound` was played.
+    int Count(Sound sound) const;
+    std::vector<Played> played;
+};
+
+/// Opens the audio device (platform/backends/sdl/SdlAudio.cpp). nullptr and `why` when there is
+/// none to be had.
+std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why);
+
+/// The engine's sound service; every world has one. Headless worlds, and worlds asked not to
+/// (config.audioDevice false, or an offscreen video driver), open no device and play silently.
+class Audio : public Subsystem {
+public:
+    /// Settings key of the volume, 0..100 (default 100).
+    static constexpr const char* kVolumeKey = "sound";
+
+    static std::unique_ptr<Audio> Make(World& world, const WorldConfig& config);
+    explicit Audio(World& world) : Subsystem(world) {}
+
+    /// Plays `sound` at the current volume (nothing when muted, at volume 0, or without a sink).
+    void Play(Sound sound);
+
+    /// 0..1 from the "sound" setting.
+    float volume() const;
+    /// Stores the volume (0..1, clamped) in the "sound" setting.
+    void SetVolume(float volume);
+    bool muted() const { return muted_; }
+    void SetMuted(bool muted) { muted_ = muted; }
+
+    /// Replaces the sink (tests give a RecordingSink); nullptr plays silently.
+    void SetSink(std::unique_ptr<AudioSink> sink) { sink_ = std::move(sink); }
+    AudioSink* sink() const { return sink_.get(); }
+
+    void Shutdown() override { sink_.reset(); }
+
+private:
+    std::unique_ptr<AudioSink> sink_;
+    bool muted_ = false;
+};
+
+/// Raises `sound` in `world` (a no-op for a world without the service).
+void PlaySound(World& world, Sound sound);
+
+}  // namespace bs

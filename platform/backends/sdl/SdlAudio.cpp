@@ -1,0 +1,64 @@
+#include "platform/backends/BackendGuard.h"
+
+#include <SDL.h>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/Effects.h"
+
+namespace bs {
+namespace {
+
+// The audio device: SDL pulls mixed samples from its own thread; Play starts a voice under the
+// device lock.
+class SdlAudioSink : public AudioSink {
+public:
+    static std::unique_ptr<SdlAudioSink> Open(std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+            return nullptr;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        // About 12 ms a buffer: effects start with the blow that raised them.
+        want.samples = 256;
+        want.callback = &SdlAudioSink::Fill;
+        auto sink = std::unique_ptr<SdlAudioSink>(new SdlAudioSink());
+        want.userdata = sink.get();
+        SDL_AudioSpec have{};
+        sink->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (sink->device_ == 0) {
+            why = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        SDL_PauseAudioDevice(sink->device_, 0);
+        return sink;
+    }
+    ~SdlAudioSink() override {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    void Play(Sound sound, float gain) override {
+        SDL_LockAudioDevice(device_);
+        mixer_.Start(sound, gain);
+        SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    static constexpr int kRate = 22050;
+    SdlAudioSink() : mixer_(kRate) {}
+    static void Fill(void* self, Uint8* stream, int bytes) {
+        static_cast<SdlAudioSink*>(self)->mixer_.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+    }
+
+    Mixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
+
+}  // namespace bs
