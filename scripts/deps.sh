@@ -9,6 +9,9 @@ bs_packages=(
   fonts-dejavu-core
 )
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
+# packages, the browser its tests drive, and npm for the test driver.
+bs_web_packages=(emscripten dpkg-dev chromium npm)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
