@@ -169,10 +169,14 @@ void AIManager::Face(const SceneObject& target) {
     if (p != self.position()) self.LookAt(p);
 }
 
+void AIManager::SetHeld(bool held) {
+    if (rigid) rigid->SetKinematic(held);
+    if (stickMotor) stickMotor->canMove = !held;
+}
+
 void AIManager::Release() {
     if (!IsPlayer()) return;
-    if (rigid) rigid->SetKinematic(false);
-    if (stickMotor) stickMotor->canMove = true;
+    SetHeld(false);
     GoTo(PlayState::GoToCollect);
     choppingTowers = false;
     fill = 0;
@@ -319,8 +323,7 @@ void AIManager::OnFrame() {
                 playState = PlayState::GoToCollectHP;
                 if (calcHP == 0) {
                     HP = true;
-                    if (stickMotor) stickMotor->canMove = false;
-                    if (rigid) rigid->SetKinematic(true);
+                    SetHeld(true);
                     SetAnim(anim::kIdle, false);
                     SetAnim(anim::kWalk, false);
                     chopCount = 0;
@@ -349,8 +352,7 @@ void AIManager::OnFrame() {
                         if (Tower* t = TowerOf(collectibleTowers[i]); t && t->ID == wanted->ID) found = int(i);
                 // A tower that is not on this worker's list is not its to chop.
                 if (found >= 0 && size_t(found) < collectibleTowersTransform.size()) {
-                    if (stickMotor) stickMotor->canMove = false;
-                    if (rigid) rigid->SetKinematic(true);
+                    SetHeld(true);
                     SetAnim(anim::kIdle, false);
                     SetAnim(anim::kWalk, false);
                     chopCount = 0;
@@ -487,8 +489,7 @@ void AIManager::OnTrigger(Collider& other) {
     }
     const bool melee = o.CompareTag(tags::kMelee);
     if ((melee || o.CompareTag(tags::kRanged)) && fill == 0) {
-        if (rigid) rigid->SetKinematic(true);
-        if (stickMotor) stickMotor->canMove = false;
+        SetHeld(true);
         chopCount = 0;
         choopeedTower = false;
         regrowingTowers = false;
@@ -515,8 +516,7 @@ void AIManager::ChopTower() {
         if (!IsPlayer()) {
             GoTo(PlayState::BackToBase);
         } else {
-            if (rigid) rigid->SetKinematic(false);
-            if (stickMotor) stickMotor->canMove = true;
+            SetHeld(false);
             shuffleTowers = 0;
             calculateDelay = 0;
             arrived = false;
@@ -567,8 +567,7 @@ void AIManager::ChopHP() {
     if (myNexus && stillUp) myNexus->life = std::min(myNexus->life + kHealthGain, kMostCoreLife);
     const bool player = IsPlayer();
     if (player) {
-        if (rigid) rigid->SetKinematic(false);
-        if (stickMotor) stickMotor->canMove = true;
+        SetHeld(false);
         calculateDelay = 0;
         playState = PlayState::GoToCollect;
         shuffleTowers = 0;
@@ -869,8 +868,7 @@ Sequence AIManager::FillBase() {
     GoTo(PlayState::GoToCollect);
     collectedBricks = 0;
     if (IsPlayer()) {
-        if (rigid) rigid->SetKinematic(false);
-        if (stickMotor) stickMotor->canMove = true;
+        SetHeld(false);
     }
 }
 

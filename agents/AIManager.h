@@ -233,6 +233,9 @@ private:
     void StartWalk();
     void Face(const SceneObject& target);
     void SetAnim(std::string_view name, bool value);
+    /// Held: the body kinematic and the motor may not move; else the reverse.
+    void SetHeld(bool held);
+    /// The player's worker walks again once a tower is done (others are left alone).
     void Release();
     /// What follows a finished tower (or a closing blow): regrow, go home or choose another.
     void DecideAfterTower(bool closingBlow);

@@ -1,8 +1,8 @@
 #pragma once
-// The game's vocabulary: the ten enumerations every behaviour shares. Each is stored as a 32-bit
-// signed integer with fixed numbers, because level data and saved state carry the numbers. The
-// four team enumerations (Cornerman, MidMan, FightWhom, SpawnPoints) agree on 0..3: 0 is the
-// player's blue team, 1 green, 2 yellow, 3 purple.
+// The game's vocabulary: the ten enumerations every behaviour shares. Each is a 32-bit signed
+// integer with the game's fixed numbers; data files name the values (EnumNames below), so no
+// file depends on the numbers. The four team enumerations (Cornerman, MidMan, FightWhom,
+// SpawnPoints) agree on 0..3: 0 is the player's blue team, 1 green, 2 yellow, 3 purple.
 #include <cstdint>
 #include <utility>
 

@@ -19,7 +19,7 @@
 namespace bs {
 
 namespace {
-// The end camera drifts sideways by this many physics steps' worth of units per run and frame.
+// The end camera drifts sideways by this many physics steps' worth of units per frame.
 constexpr float kEndCameraPush = 20;
 constexpr float kReloadDelay = 3;
 constexpr std::string_view kLoseText = "FAILED!";
@@ -77,6 +77,9 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnFrame() {
+    // One end run at a time: a run that never finishes (time scale 0) must not be joined by
+    // another every frame.
+    if (endRuns_ > 0) return;
     if (lose)
         StartSequence(sequences::kPlayerLose);
     else if (win)
@@ -102,6 +105,12 @@ Sequence GameManager::PlayerLose() { return EndRun(true); }
 Sequence GameManager::PlayerWin() { return EndRun(false); }
 
 Sequence GameManager::EndRun(bool lost) {
+    // Counts this run while its frame lives, however it ends (returns, or goes with the scene).
+    struct Running {
+        int& runs;
+        explicit Running(int& r) : runs(r) { ++runs; }
+        ~Running() { --runs; }
+    } running(endRuns_);
     Ref<Camera> cam = lost ? AICam : playerCam;
     if (end == 0) {
         rotate = true;
@@ -119,16 +128,21 @@ Sequence GameManager::EndRun(bool lost) {
         end = 1;
     }
 
-    // Taken afresh from the level copy on every run.
-    MyGameManager* m = LevelManager();
-    if (!m || !cam) co_return;
-    const Ref<AIManager>& worker = lost ? m->greenAIManager : m->blueAIManager;
-    if (!worker) co_return;
-    SceneObject& camObject = cam->gameObject();
-    camObject.LookAt(worker->gameObject().position());
-    camObject.Translate(Vec3(kEndCameraPush * time().fixedDeltaTime, 0, 0));
-
-    co_await Wait(kReloadDelay);
+    // Every frame until the reload, the end camera is re-aimed at the worker and pushed sideways
+    // (a push per frame, not per second): it circles the worker while its distance grows.
+    const double reloadAt = time().time + kReloadDelay;
+    for (;;) {
+        // Taken afresh from the level copy every time.
+        MyGameManager* m = LevelManager();
+        if (!m || !cam) co_return;
+        const Ref<AIManager>& worker = lost ? m->greenAIManager : m->blueAIManager;
+        if (!worker) co_return;
+        SceneObject& camObject = cam->gameObject();
+        camObject.LookAt(worker->gameObject().position());
+        camObject.Translate(Vec3(kEndCameraPush * time().fixedDeltaTime, 0, 0));
+        if (time().time >= reloadAt) break;
+        co_await NextFrame();
+    }
     world().LoadScene(std::string(names::kGameScene));
     co_await NextFrame();
 }

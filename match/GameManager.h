@@ -53,15 +53,17 @@ public:
     bool rotate = false;
     /// 0 until the first run of an end sequence has switched the cameras, then 1.
     int end = 0;
-    /// The round is lost (written by the player's worker); starts the loss sequence each frame.
+    /// The round is lost (written by the player's worker); starts the loss sequence.
     bool lose = false;
-    /// The round is won (written by the player's worker); starts the win sequence each frame.
+    /// The round is won (written by the player's worker); starts the win sequence.
     bool win = false;
 
     /// Reads the level number, copies its template and wires the level's match manager.
-    /// A saved number without a template falls back to level 1 (the saved value is kept).
+    /// A saved number without a template falls back to level 1, which is what the quit step
+    /// then saves.
     void OnCreate() override;
-    /// Starts a new run of "PlayerLose" while lose is set, else of "PlayerWin" while win is set.
+    /// While lose is set starts a run of "PlayerLose", else while win is set one of "PlayerWin",
+    /// whenever no run of either is going.
     void OnFrame() override;
     /// Saves the level number.
     void OnQuit() override;
@@ -79,12 +81,14 @@ public:
     static void Describe(TypeBuilder<GameManager>& t);
 
 private:
-    // One run of an end sequence: the first run switches the cameras and shows the text; every
-    // run re-aims the end camera at `lookAtWorker` and pushes it sideways, waits 3 s of game time
-    // and reloads the scene.
+    // One run of an end sequence: the first run switches the cameras and shows the text; then,
+    // every frame for 3 s of game time, it re-aims the end camera at the worker and pushes it
+    // sideways, and reloads the scene.
     Sequence PlayerLose();
     Sequence PlayerWin();
     Sequence EndRun(bool lost);
+    // End runs going now (0 or 1).
+    int endRuns_ = 0;
 };
 
 }  // namespace bs

@@ -18,9 +18,8 @@ namespace {
 // One road step moves a strip by this much of its length, and its centre by half of it.
 constexpr float kRoadStep = 2.5f;
 constexpr float kRoadShift = 1.25f;
-// The match-clock window in which the health tower shows.
+// The match-clock reading from which the health tower shows.
 constexpr float kHPTowerFrom = 30.0f;
-constexpr float kHPTowerUntil = 30.1f;
 constexpr int kLivePriority = 20;
 
 
@@ -73,8 +72,9 @@ void MyGameManager::OnFrame() {
     // The panel is looked up once per round, not every frame.
     if (!panel_) panel_ = world().FindFirst<tester>();
     if (!panel_) return;
-    const float clock = panel_->time;
-    if (clock < kHPTowerFrom || clock >= kHPTowerUntil) return;
+    // Once, on the first frame at or past 30 s: a fixed window would be jumped by long frames.
+    if (hpTowerShown_ || panel_->time < kHPTowerFrom) return;
+    hpTowerShown_ = true;
     if (!crossImage) return;
     crossImage->SetActive(true);
     HPTowerIsActive = true;

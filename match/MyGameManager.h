@@ -76,7 +76,7 @@ public:
     void OnFirstFrame() override;
     /// Starts the round on a touch that begins while the level is ready.
     void OnPhysics() override;
-    /// Shows the health tower inside the 30 s window of the match clock.
+    /// Shows the health tower once, on the first frame the match clock reads 30 s or more.
     void OnFrame() override;
 
     /// Applies the pending road step of `whoKilledWho`, at most one per call.
@@ -88,6 +88,7 @@ public:
 
 private:
     Ref<tester> panel_;
+    bool hpTowerShown_ = false;
 };
 
 }  // namespace bs

@@ -9,6 +9,8 @@ bs_packages=(
   fonts-dejavu-core
 )
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The second compiler CI builds the game with (.ci/clang.sh).
+bs_clang_packages=(clang)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
 # packages, the browser its tests drive, and npm for the test driver.
 bs_web_packages=(emscripten dpkg-dev chromium npm)

@@ -4,11 +4,17 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SharedFileCache.h"
 #include "platform/engine/World.h"
 
 namespace bs {
 
 namespace {
+SharedFileCache<AnimatorController>& SharedControllers() {
+    static SharedFileCache<AnimatorController> controllers;
+    return controllers;
+}
+
 void CheckControllerFile(const nlohmann::json& file, const std::string& displayName, std::vector<AssetProblem>& problems) {
     AnimatorController scratch;
     AnimatorController::Parse(file, displayName, scratch, problems);
@@ -27,17 +33,24 @@ std::unique_ptr<AnimationSystem> AnimationSystem::Make(World& world, const World
 
 std::shared_ptr<const AnimatorController> AnimationSystem::Load(const std::string& name) {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-    std::shared_ptr<AnimatorController> c;
+    std::shared_ptr<const AnimatorController> c;
     std::vector<AssetProblem> problems;
     auto file = world().assets.root() / "animators" / (name + ".json");
+    const std::string key = file.lexically_normal().string();
+    const FileStamp stamp = FileStamp::Of(file);
     bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
                  name.front() != '.';
     if (!plain) {
         problems.push_back({"assets", "", "bad animation controller name \"" + name + "\""});
-    } else if (const nlohmann::json* doc = world().assets.Load(file, problems)) {
-        auto parsed = std::make_shared<AnimatorController>();
-        parsed->name = name;
-        if (AnimatorController::Parse(*doc, world().assets.DisplayName(file), *parsed, problems)) c = parsed;
+    } else if (c = SharedControllers().Find(key, stamp); !c) {
+        if (const nlohmann::json* doc = world().assets.Load(file, problems)) {
+            auto parsed = std::make_shared<AnimatorController>();
+            parsed->name = name;
+            if (AnimatorController::Parse(*doc, world().assets.DisplayName(file), *parsed, problems)) {
+                c = parsed;
+                SharedControllers().Put(key, stamp, c);
+            }
+        }
     }
     for (auto& p : problems) log::Error(p.ToString());
     cache_[name] = c;

@@ -1,7 +1,9 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
@@ -13,7 +15,8 @@ namespace bs {
 class Animator;
 
 /// Evaluates every enabled Animator on an active object once per frame (after timed sequences,
-/// before OnLate) and caches the controllers by name.
+/// before OnLate) and caches the controllers by name. Controllers are parsed once per process
+/// and shared, read-only, by every world.
 class AnimationSystem : public Subsystem {
 public:
     explicit AnimationSystem(World& world) : Subsystem(world) {}
@@ -25,6 +28,12 @@ public:
 
     void AnimationUpdate(float dt) override;
 
+    /// True the first time this world reports a problem (`kind`, `what`) of controller `c`, so
+    /// that each missing parameter or track target is logged once per world.
+    bool FirstReport(const AnimatorController& c, char kind, uint64_t what) {
+        return reported_.emplace(&c, kind, what).second;
+    }
+
     void Add(Animator* a);
     void Remove(Animator* a);
     const PassList<Animator>& animators() const { return animators_; }
@@ -32,6 +41,7 @@ public:
 private:
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache_;
     PassList<Animator> animators_;
+    std::set<std::tuple<const AnimatorController*, char, uint64_t>> reported_;
 };
 
 }  // namespace bs

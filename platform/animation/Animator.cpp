@@ -55,34 +55,30 @@ void Animator::SetController(std::string name) {
     EnsureLoaded();
 }
 
-int Animator::ParamIndex(ParamId id, const char* what) const {
+int Animator::ParamIndex(std::string_view name, const char* what) const {
     if (!EnsureLoaded()) return -1;
+    const ParamId id = ParamIdOf(name);
     int index = data_->FindParameter(id);
-    if (index < 0) {
-        auto& reported = data_->reportedUnknown;
-        if (std::find(reported.begin(), reported.end(), id) == reported.end()) {
-            reported.push_back(id);
-            log::Warn(std::string(what) + ": animation controller \"" + data_->name + "\" has no parameter \"" +
-                      std::string(ParamName(id)) + "\"");
-        }
-    }
+    if (index < 0 && world().System<AnimationSystem>()->FirstReport(*data_, 'p', id.value))
+        log::Warn(std::string(what) + ": animation controller \"" + data_->name + "\" has no parameter \"" +
+                  std::string(name) + "\"");
     return index;
 }
 
-void Animator::SetBool(ParamId id, bool value) {
-    int i = ParamIndex(id, "SetBool");
+void Animator::SetBool(std::string_view name, bool value) {
+    int i = ParamIndex(name, "SetBool");
     if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1 : 0;
 }
-bool Animator::GetBool(ParamId id) const {
-    int i = ParamIndex(id, "GetBool");
+bool Animator::GetBool(std::string_view name) const {
+    int i = ParamIndex(name, "GetBool");
     return i >= 0 && values_[static_cast<size_t>(i)] != 0;
 }
-void Animator::SetTrigger(ParamId id) {
-    int i = ParamIndex(id, "SetTrigger");
+void Animator::SetTrigger(std::string_view name) {
+    int i = ParamIndex(name, "SetTrigger");
     if (i >= 0) values_[static_cast<size_t>(i)] = 1;
 }
-void Animator::ResetTrigger(ParamId id) {
-    int i = ParamIndex(id, "ResetTrigger");
+void Animator::ResetTrigger(std::string_view name) {
+    int i = ParamIndex(name, "ResetTrigger");
     if (i >= 0) values_[static_cast<size_t>(i)] = 0;
 }
 
@@ -130,9 +126,7 @@ void Animator::Rebind() {
                 Binding b;
                 SceneObject* target = FindTarget(track.path);
                 if (!target) {
-                    auto& reported = data_->reportedPaths;
-                    if (std::find(reported.begin(), reported.end(), track.path) == reported.end()) {
-                        reported.push_back(track.path);
+                    if (world().System<AnimationSystem>()->FirstReport(*data_, 't', ParamIdOf(track.path).value)) {
                         log::Warn("animation controller \"" + data_->name + "\" (" + state.name + "): \"" + self.name +
                                   "\" has no child \"" + track.path + "\"");
                     }
@@ -165,7 +159,7 @@ void Animator::Raise(const AnimEvent& e) {
     // Indexed: an entry may add components to this object.
     for (size_t i = 0; i < self.components().size(); ++i) heard |= self.components()[i]->CallEntry(e.call);
     if (!heard) {
-        ParamId id = InternParam(e.call);
+        ParamId id = ParamIdOf(e.call);
         if (std::find(unheardEvents_.begin(), unheardEvents_.end(), id) == unheardEvents_.end()) {
             unheardEvents_.push_back(id);
             log::Warn("animation event \"" + e.call + "\" on \"" + self.name + "\": no component has that entry");

@@ -29,16 +29,12 @@ public:
     float speed = 1;
 
     // Parameters. A name the controller lacks is ignored, with one log line per name.
-    void SetBool(std::string_view name, bool value) { SetBool(InternParam(name), value); }
-    bool GetBool(std::string_view name) const { return GetBool(InternParam(name)); }
-    void SetTrigger(std::string_view name) { SetTrigger(InternParam(name)); }
-    void ResetTrigger(std::string_view name) { ResetTrigger(InternParam(name)); }
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
     /// Whether a trigger is set and not yet consumed by a transition.
-    bool IsTriggerSet(std::string_view name) const { return GetBool(InternParam(name)); }
-    void SetBool(ParamId id, bool value);
-    bool GetBool(ParamId id) const;
-    void SetTrigger(ParamId id);
-    void ResetTrigger(ParamId id);
+    bool IsTriggerSet(std::string_view name) const { return GetBool(name); }
 
     /// Name of the current state of a layer ("" without a controller).
     std::string_view currentState(int layer = 0) const;
@@ -75,7 +71,7 @@ private:
     SceneObject* FindTarget(std::string_view path) const;
     bool EnsureLoaded() const;
     void Reset();
-    int ParamIndex(ParamId id, const char* what) const;
+    int ParamIndex(std::string_view name, const char* what) const;
     void Enter(LayerState& ls, int state);
     void FireEvents(const AnimState& s, double from, double to, bool includeFrom);
     void Raise(const AnimEvent& e);

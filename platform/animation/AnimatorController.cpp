@@ -1,21 +1,10 @@
 #include "platform/animation/AnimatorController.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
 
 namespace bs {
 
 namespace {
-struct InternTable {
-    std::deque<std::string> names{""};  // id 0 is the empty name
-    std::unordered_map<std::string_view, uint32_t> ids{{std::string_view(), 0}};
-};
-InternTable& Interned() {
-    static InternTable table;
-    return table;
-}
-
 using Json = nlohmann::json;
 
 // Collects the problems of one controller file under JSON pointers.
@@ -66,7 +55,7 @@ void Reader::Parameters(const Json& j, const std::string& ptr, AnimatorControlle
         std::string p = ptr + "/" + name;
         AnimParameter param;
         param.name = name;
-        param.id = InternParam(name);
+        param.id = ParamIdOf(name);
         const Json* type = &def;
         if (def.is_object()) {
             UnknownKeys(def, p, {"type", "default"});
@@ -85,6 +74,11 @@ void Reader::Parameters(const Json& j, const std::string& ptr, AnimatorControlle
             param.defaultValue = false;
         } else {
             Problem(p, "expected \"bool\" or \"trigger\"");
+            continue;
+        }
+        if (int other = c.FindParameter(param.id); other >= 0) {
+            Problem(p, "\"" + name + "\" and \"" + c.parameters[static_cast<size_t>(other)].name +
+                           "\" have the same id; rename one");
             continue;
         }
         c.parameters.push_back(std::move(param));
@@ -314,20 +308,6 @@ void Reader::Layer(const Json& j, const std::string& ptr, AnimatorController& c,
 }
 
 }  // namespace
-
-ParamId InternParam(std::string_view name) {
-    InternTable& t = Interned();
-    if (auto it = t.ids.find(name); it != t.ids.end()) return {it->second};
-    uint32_t id = static_cast<uint32_t>(t.names.size());
-    t.names.emplace_back(name);
-    t.ids.emplace(t.names.back(), id);
-    return {id};
-}
-
-std::string_view ParamName(ParamId id) {
-    InternTable& t = Interned();
-    return id.value < t.names.size() ? std::string_view(t.names[id.value]) : std::string_view();
-}
 
 Vec4 AnimTrack::Sample(float t) const {
     if (keys.empty()) return Vec4(0);

@@ -32,13 +32,21 @@
 
 namespace bs {
 
-/// An interned parameter name: equal names give equal ids, for the whole program.
+/// A parameter name's id: the 64-bit FNV-1a hash of the name. Equal names give equal ids in
+/// every world and on every thread with no table to share; a controller whose parameter names
+/// would share an id is refused when read.
 struct ParamId {
-    uint32_t value = 0;
+    uint64_t value = 0;
     friend bool operator==(ParamId, ParamId) = default;
 };
-ParamId InternParam(std::string_view name);
-std::string_view ParamName(ParamId id);
+constexpr ParamId ParamIdOf(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return {h};
+}
 
 enum class ParamKind { Bool, Trigger };
 
@@ -109,13 +117,10 @@ public:
     std::string name;
     std::vector<AnimParameter> parameters;
     std::vector<AnimLayer> layers;
-    /// Parameter names and track paths already reported as missing (each is logged once).
-    mutable std::vector<ParamId> reportedUnknown;
-    mutable std::vector<std::string> reportedPaths;
 
     /// Index of a parameter, or -1.
     int FindParameter(ParamId id) const;
-    int FindParameter(std::string_view name) const { return FindParameter(InternParam(name)); }
+    int FindParameter(std::string_view name) const { return FindParameter(ParamIdOf(name)); }
 
     /// Reads a parsed controller file; false when `problems` got any.
     static bool Parse(const nlohmann::json& file, const std::string& displayName, AnimatorController& out,

@@ -8,12 +8,18 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflect.h"
+#include "platform/engine/SharedFileCache.h"
 #include "platform/engine/World.h"
 
 namespace bs {
 namespace fs = std::filesystem;
 
 namespace {
+
+SharedFileCache<nlohmann::json>& SharedDocuments() {
+    static SharedFileCache<nlohmann::json> documents;
+    return documents;
+}
 
 std::map<std::string, Assets::FileChecker>& FolderCheckers() {
     static std::map<std::string, Assets::FileChecker> checkers;
@@ -407,9 +413,16 @@ std::string Assets::DisplayName(const fs::path& file) const {
     return rel.string();
 }
 
+void Assets::ClearCache() {
+    for (auto& [key, doc] : cache_) SharedDocuments().Drop(key);
+    cache_.clear();
+}
+
 const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProblem>& problems) {
     std::string key = file.lexically_normal().string();
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
+    const FileStamp stamp = FileStamp::Of(file);
+    if (auto shared = SharedDocuments().Find(key, stamp)) return (cache_[key] = std::move(shared)).get();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         problems.push_back({DisplayName(file), "", "cannot be read"});
@@ -419,7 +432,8 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
     text << in.rdbuf();
     std::string s = text.str();
     try {
-        auto doc = std::make_unique<nlohmann::json>(nlohmann::json::parse(s));
+        std::shared_ptr<const nlohmann::json> doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(s));
+        SharedDocuments().Put(key, stamp, doc);
         return (cache_[key] = std::move(doc)).get();
     } catch (const nlohmann::json::parse_error& e) {
         // Turn the byte offset into a line and column a designer can find.
@@ -505,7 +519,7 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
     std::vector<AssetProblem> problems;
     WorldConfig config;
     config.assetsDir = root;
-    config.dataDir = fs::temp_directory_path() / "bricksiege-validate";
+    config.storage = false;
     World scratch(config);
     Assets& a = scratch.assets;
     const Json* doc = a.Load(file, problems);

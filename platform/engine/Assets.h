@@ -13,7 +13,8 @@
 // Keys of "with" are "[innerId:]Component.field" or "[innerId:]name|tag|active|position|
 // rotation|scale"; without innerId they apply to the placed root. A field that refers to an
 // object takes an id of the same file; objects inside a placed template are "placedId/innerId".
-// Templates are found by name as templates/NAME.json, levels/NAME.json or scenes/NAME.json.
+// Templates are found by name as templates/NAME.json, else levels/NAME.json; scenes as
+// scenes/NAME.json. A name with a path in it is refused.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,13 +59,15 @@ public:
     std::optional<std::filesystem::path> FindScene(std::string_view name) const;
     bool TemplateExists(std::string_view name) const { return FindTemplate(name).has_value(); }
 
-    /// Parsed (and cached) JSON of a file; nullptr with problems on error.
+    /// Parsed JSON of a file; nullptr with problems on error. Each file is parsed once per
+    /// process (see SharedFileCache.h); this world keeps what it got until ClearCache.
     const nlohmann::json* Load(const std::filesystem::path& file, std::vector<AssetProblem>& problems);
 
     /// Copies a template into the world; the copy's creation and enable steps run here.
     SceneObject* Instantiate(std::string_view name, const InstantiateOptions& options,
                              std::vector<AssetProblem>& problems);
-    /// Makes a scene's objects; false with problems (objects made before the error stay).
+    /// Makes a scene's objects; false with problems, and then none of them are kept (every field
+    /// is read before any is made for good, so no creation step has run).
     bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
 
     /// Checks a file (scene, template or animation controller) without keeping anything:
@@ -79,8 +82,9 @@ public:
                                  std::vector<AssetProblem>& problems);
     static void RegisterFolderChecker(const std::string& folder, FileChecker checker);
 
-    /// Drops the cache (tests that rewrite files).
-    void ClearCache() { cache_.clear(); }
+    /// Forgets the files this world got, here and in the shared cache (tests that rewrite
+    /// files): the next Load reads them again. Other worlds keep the copies they hold.
+    void ClearCache();
 
     /// Path of `file` relative to the root's parent, as error lines show it ("assets/levels/1.json").
     std::string DisplayName(const std::filesystem::path& file) const;
@@ -88,7 +92,7 @@ public:
 private:
     World& world_;
     std::filesystem::path root_;
-    std::map<std::string, std::unique_ptr<nlohmann::json>> cache_;
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
 };
 
 }  // namespace bs

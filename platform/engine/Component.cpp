@@ -40,10 +40,14 @@ bool Component::CallEntry(std::string_view name) {
 
 namespace detail {
 void ReportThrow(const Component& c, std::string_view step) noexcept {
+    ReportThrow(c.gameObject().name, c.type().name, step);
+}
+
+void ReportThrow(std::string_view object, std::string_view component, std::string_view step) noexcept {
     try {
-        std::string line = c.gameObject().name;
+        std::string line(object);
         line += '/';
-        line += c.type().name;
+        line += component;
         line += '.';
         line += step;
         line += ": ";

@@ -11,14 +11,14 @@ class TypeInfo;
 class World;
 struct Time;
 
-/// The steps a component can take part in; a type is listed for a step only if it overrides it.
+/// The per-frame and quit steps that have dispatch lists; a type is listed for a step only if it
+/// overrides it. (Every component gets its first-frame step once, listed or not.)
 enum Step : uint32_t {
-    kStepFirstFrame = 1u << 0,
-    kStepPhysics = 1u << 1,
-    kStepFrame = 1u << 2,
-    kStepLate = 1u << 3,
-    kStepOverlay = 1u << 4,
-    kStepQuit = 1u << 5,
+    kStepPhysics = 1u << 0,
+    kStepFrame = 1u << 1,
+    kStepLate = 1u << 2,
+    kStepOverlay = 1u << 3,
+    kStepQuit = 1u << 4,
 };
 
 /// The base of every behaviour. All steps are optional; a disabled component or one on an
@@ -92,6 +92,8 @@ namespace detail {
 /// Logs the exception being handled (call it inside a catch block) as one error line naming the
 /// object, the component and the step or entry it came from: "Worker/AIManager.ChopTower: what".
 void ReportThrow(const Component& c, std::string_view step) noexcept;
+/// The same for game code reached some other way (a callback handed to a service).
+void ReportThrow(std::string_view object, std::string_view component, std::string_view step) noexcept;
 }  // namespace detail
 
 template <class T>

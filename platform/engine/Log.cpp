@@ -1,19 +1,22 @@
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace bs {
 namespace {
+// Captures belong to a thread: each world runs on one thread, and its lines go to the captures
+// made there.
 std::vector<LogCapture*>& Captures() {
-    static std::vector<LogCapture*> captures;
+    static thread_local std::vector<LogCapture*> captures;
     return captures;
 }
-bool gVerbose = false;
+std::atomic<bool> gVerbose{false};
 }  // namespace
 
 namespace log {
-void SetVerbose(bool verbose) { gVerbose = verbose; }
+void SetVerbose(bool verbose) { gVerbose.store(verbose, std::memory_order_relaxed); }
 
 void Write(LogLevel level, std::string_view line) {
     auto& captures = Captures();
@@ -23,7 +26,7 @@ void Write(LogLevel level, std::string_view line) {
         echoed |= c->echo;
     }
     // Captured lines stay quiet unless asked; otherwise warnings and errors always reach stderr.
-    bool print = captures.empty() ? (level != LogLevel::Info || gVerbose) : echoed;
+    bool print = captures.empty() ? (level != LogLevel::Info || gVerbose.load(std::memory_order_relaxed)) : echoed;
     if (print) {
         const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());

@@ -328,7 +328,6 @@ const TypeInfo& TypeOf() {
     static const TypeInfo info = [] {
         TypeInfo t;
         t.name = detail::DemangledName(typeid(T).name());
-        if constexpr (detail::Overrides<T, decltype(&T::OnFirstFrame)>()) t.steps |= kStepFirstFrame;
         if constexpr (detail::Overrides<T, decltype(&T::OnPhysics)>()) t.steps |= kStepPhysics;
         if constexpr (detail::Overrides<T, decltype(&T::OnFrame)>()) t.steps |= kStepFrame;
         if constexpr (detail::Overrides<T, decltype(&T::OnLate)>()) t.steps |= kStepLate;

@@ -32,7 +32,9 @@ public:
     Ref<SceneObject> ref() { return Ref<SceneObject>(this); }
     /// Creation serial: objects made earlier have smaller numbers.
     uint64_t serial() const { return serial_; }
-    /// False once destruction has been applied or queued to apply at the end of this frame.
+    /// True once Destroy has queued this object (a delayed Destroy queues it when its delay has
+    /// passed); it stays live until the end of that frame. Objects under it are not marked: they
+    /// go with it then.
     bool destroyQueued() const { return destroyQueued_; }
 
     // --- tag

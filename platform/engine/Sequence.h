@@ -20,7 +20,8 @@ void FreeSequenceFrame(void* frame, std::size_t size) noexcept;
 
 /// A timed sequence: a member function of a component returning Sequence and using co_await
 /// Wait/WaitRealtime/NextFrame. Take parameters by value; never make a capturing lambda a
-/// coroutine (only a component's member can be one: anything else does not compile).
+/// coroutine (a sequence belongs to the component it is called on: a coroutine that is not called
+/// on a component, such as a lambda, does not compile).
 ///
 /// Started with Component::StartSequence("Name"): the body runs at once up to its first wait.
 /// From the call on, the run belongs to the world's scheduler, whatever becomes of the returned

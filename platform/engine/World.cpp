@@ -31,8 +31,10 @@ World::World(WorldConfig config)
       scheduler_(std::make_unique<Scheduler>(*this)) {
     random.Seed(config_.seed);
     assets.SetRoot(config_.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : config_.assetsDir);
-    std::filesystem::path dataDir = config_.dataDir.empty() ? Settings::DefaultDataDir() : config_.dataDir;
-    settings.Open(dataDir / "settings.json");
+    if (config_.storage) {
+        std::filesystem::path dataDir = config_.dataDir.empty() ? Settings::DefaultDataDir() : config_.dataDir;
+        settings.Open(dataDir / "settings.json");
+    }
     input.screenSize = Vec2(static_cast<float>(config_.width), static_cast<float>(config_.height));
     for (const SubsystemFactory& f : SubsystemFactories()) {
         std::unique_ptr<Subsystem> s = f.make(*this, config_);

@@ -28,6 +28,9 @@ struct WorldConfig {
     bool headless = true;
     /// Where the settings file and analytics log live. Empty: the user's data directory.
     std::filesystem::path dataDir;
+    /// False: the world keeps its settings in memory and writes no analytics log, touching no
+    /// data directory (scratch worlds, such as the validator's).
+    bool storage = true;
     /// Root of the data files (scenes/, levels/, templates/, animators/).
     std::filesystem::path assetsDir;
     uint32_t seed = 1;

@@ -76,8 +76,8 @@ const char* ConsentName(ConsentStatus s) {
 }  // namespace
 
 AnalyticsClient::AnalyticsClient(World& world) : Subsystem(world) {
-    // The log sits beside the settings file, in the data directory.
-    path_ = (world.settings.file().parent_path() / "analytics.jsonl").string();
+    // The log sits beside the settings file, in the data directory; a world without one keeps none.
+    if (!world.settings.file().empty()) path_ = (world.settings.file().parent_path() / "analytics.jsonl").string();
     // The stored configuration: a key given to the build's environment, if any.
     if (const char* key = std::getenv("BRICKSIEGE_ANALYTICS_KEY"); key && *key) key_ = RedactKey(key);
 }
@@ -144,7 +144,7 @@ void AnalyticsClient::ReportConsent(ConsentStatus status) {
 
 bool AnalyticsClient::Open() {
     if (file_) return true;
-    if (openFailed_) return false;
+    if (openFailed_ || path_.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     file_ = std::fopen(path_.c_str(), "ab");

@@ -7,6 +7,14 @@
 
 namespace bs {
 
+namespace {
+// A callback's error line names the object that handed it over, when there is one.
+void ReportCallbackThrow(const Ref<SceneObject>& owner, std::string_view callback) {
+    const SceneObject* o = owner.Get();
+    detail::ReportThrow(o ? std::string_view(o->name) : std::string_view("(no object)"), "SocialSdk", callback);
+}
+}  // namespace
+
 std::unique_ptr<SocialSdk> SocialSdk::Make(World& world, const WorldConfig&) {
     return std::make_unique<SocialSdk>(world);
 }
@@ -32,7 +40,12 @@ void SocialSdk::SetGameShown(bool shown) {
     for (size_t i = 0; i < hideListeners_.size(); ++i) {
         HideListener& h = hideListeners_[i];
         if (h.hasOwner && !h.owner) continue;
-        if (h.onHide) h.onHide(shown);
+        if (!h.onHide) continue;
+        try {
+            h.onHide(shown);
+        } catch (...) {
+            ReportCallbackThrow(h.owner, "onHide");
+        }
     }
 }
 
@@ -52,7 +65,12 @@ void SocialSdk::PollInput() {
     for (Pending& p : due) {
         if (p.succeed) initialized_ = true;
         if (p.hasOwner && !p.owner) continue;
-        if (p.onInit) p.onInit();
+        if (!p.onInit) continue;
+        try {
+            p.onInit();
+        } catch (...) {
+            ReportCallbackThrow(p.owner, "onInit");
+        }
     }
 }
 

@@ -6,22 +6,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/World.h"
+#include "platform/render/RenderLists.h"
 
 namespace bs {
-namespace {
-
-// Enabled cameras of every world, in enabling order. There are only ever a handful.
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-
-}  // namespace
 
 Camera* Camera::Current(const World& world) {
     Camera* best = nullptr;
-    for (Camera* c : Enabled())
-        if (&c->world() == &world && (!best || c->depth > best->depth)) best = c;
+    for (Camera* c : world.System<RenderLists>()->cameras)
+        if (!best || c->depth > best->depth) best = c;
     return best;
 }
 
@@ -47,7 +39,7 @@ bool Camera::WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const {
 
 void Camera::OnEnable() {
     if (listed_) return;
-    Enabled().push_back(this);
+    world().System<RenderLists>()->cameras.push_back(this);
     listed_ = true;
 }
 
@@ -56,7 +48,7 @@ void Camera::OnDestroy() { Unlist(); }
 
 void Camera::Unlist() {
     if (!listed_) return;
-    auto& list = Enabled();
+    auto& list = world().System<RenderLists>()->cameras;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     listed_ = false;
 }

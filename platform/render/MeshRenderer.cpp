@@ -1,22 +1,14 @@
 #include "platform/render/MeshRenderer.h"
 
-#include <unordered_map>
+#include "platform/engine/World.h"
+#include "platform/render/RenderLists.h"
 
 namespace bs {
-namespace {
 
-// One list per world (tests run several worlds side by side). Entries are swap-removed; each
-// renderer remembers its slot, so switching one on or off costs O(1).
-std::unordered_map<const World*, std::vector<MeshRenderer*>>& Lists() {
-    static std::unordered_map<const World*, std::vector<MeshRenderer*>> lists;
-    return lists;
-}
-
-}  // namespace
-
+// Entries are swap-removed; each renderer remembers its slot, so switching one on or off costs O(1).
 void MeshRenderer::OnEnable() {
     if (listIndex_ >= 0) return;
-    auto& list = Lists()[&world()];
+    auto& list = world().System<RenderLists>()->meshRenderers;
     listIndex_ = static_cast<int>(list.size());
     list.push_back(this);
 }
@@ -26,22 +18,16 @@ void MeshRenderer::OnDestroy() { Unlist(); }
 
 void MeshRenderer::Unlist() {
     if (listIndex_ < 0) return;
-    auto it = Lists().find(&world());
-    if (it != Lists().end()) {
-        auto& list = it->second;
-        MeshRenderer* last = list.back();
-        list[listIndex_] = last;
-        last->listIndex_ = listIndex_;
-        list.pop_back();
-        if (list.empty()) Lists().erase(it);
-    }
+    auto& list = world().System<RenderLists>()->meshRenderers;
+    MeshRenderer* last = list.back();
+    list[static_cast<size_t>(listIndex_)] = last;
+    last->listIndex_ = listIndex_;
+    list.pop_back();
     listIndex_ = -1;
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::Enabled(const World& world) {
-    static const std::vector<MeshRenderer*> none;
-    auto it = Lists().find(&world);
-    return it == Lists().end() ? none : it->second;
+    return world.System<RenderLists>()->meshRenderers;
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {

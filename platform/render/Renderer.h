@@ -25,7 +25,7 @@ public:
     Renderer(World& world, std::unique_ptr<Impl> impl);
     ~Renderer() override;
 
-    /// Why the last Make gave no renderer (empty when it made one).
+    /// Why the last Make on this thread gave no renderer (empty when it made one).
     static const std::string& LastError();
 
     void PollInput() override;

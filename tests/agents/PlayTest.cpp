@@ -55,6 +55,18 @@ TEST(Play, WalkingIntoTheWaterLosesTheRound) {
     EXPECT_EQ(a.loader->endText->text, "FAILED!");
 }
 
+TEST(Play, WalkingIntoACrateWithALoadSpillsIt) {
+    // Chop the nearest tower as above, then head up-right into the crate in the middle.
+    test::AgentWorld a("tap@0.5 stick@1:0.35,0.94:0.44 stick@4.2:0.8,0.6:1.4");
+    ASSERT_TRUE(a.ok());
+    a.Run(4.1f);
+    EXPECT_EQ(a.blue->collectedBricks, 3);
+    a.Run(1.5f);
+    EXPECT_EQ(a.blue->collectedBricks, 0);
+    EXPECT_EQ(a.blue->engel, 1);
+    EXPECT_TRUE(a.world->FindFirst<BricksFall>());
+}
+
 TEST(Play, StumblingWithALoadSpillsItAndTheWorkerGetsUp) {
     struct Case {
         int stacks;

@@ -5,6 +5,7 @@
 #include "match/Nexus.h"
 #include "match/Tower.h"
 #include "platform/animation/Animator.h"
+#include "platform/kit/TwinStickMotor.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "tests/agents/AgentWorld.h"
 
@@ -80,6 +81,29 @@ TEST_F(WorkerStateMachine, EveryWorkerAtOrOnItsWayToTheHealthTowerMovesOnOnceItI
     const float greenLife = a.green->myNexus->life;
     a.green->ChopHP();
     EXPECT_FLOAT_EQ(a.green->myNexus->life, greenLife);
+}
+
+TEST_F(WorkerStateMachine, ThePlayersWorkerChopsTheHealthTowerWithinReachAndTakesItAtTheThirdBlow) {
+    a.m->HPTower->SetActive(true);
+    a.m->HPTowerIsActive = true;
+    a.m->crossImage->SetActive(true);
+    // The computer's workers stay out of it.
+    for (int i = 0; i < 3; ++i) a.computer(i)->SetEnabled(false);
+    AIManager& w = *a.blue;
+    w.gameObject().SetPosition(Vec3(0, 0, -1));
+    a.Run(1.0f / 60);
+    EXPECT_EQ(w.playState, PlayState::GoToCollectHP);
+    EXPECT_TRUE(w.HP);
+    EXPECT_FALSE(w.stickMotor->canMove);
+    a.Run(1.5f);
+    EXPECT_TRUE(a.m->HPTowerIsActive) << "not after one blow";
+    a.Run(2);
+    EXPECT_FALSE(a.m->HPTowerIsActive);
+    EXPECT_FLOAT_EQ(w.myNexus->life, 50);
+    EXPECT_FALSE(a.m->crossImage->activeSelf());
+    EXPECT_EQ(w.playState, PlayState::GoToCollect);
+    EXPECT_TRUE(w.stickMotor->canMove);
+    EXPECT_EQ(w.collectedBricks, 0) << "the health tower gives no bricks";
 }
 
 TEST_F(WorkerStateMachine, TheHealthTowerHealsByTwentyUpToSixty) {

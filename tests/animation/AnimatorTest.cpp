@@ -227,6 +227,18 @@ TEST_F(AnimatorTest, ControllersAreLoadedOnceAndShared) {
     // Each keeps its own parameters.
     a.SetBool("walk", true);
     EXPECT_FALSE(b.GetBool("walk"));
+
+    // A second world on the same files gets the very controller the first parsed, and tells of
+    // a parameter the controller lacks in its own log line.
+    World other(w->config());
+    Animator& c = other.CreateObject("third").Add<Animator>();
+    c.SetController("mover");
+    EXPECT_EQ(c.controllerData(), a.controllerData());
+    LogCapture log;
+    a.SetBool("fly", true);
+    c.SetBool("fly", true);
+    a.SetBool("fly", true);
+    EXPECT_EQ(log.Count("\"fly\""), 2);
 }
 
 TEST_F(AnimatorTest, ControllerFileProblemsNameTheirPlace) {

@@ -144,6 +144,21 @@ TEST_F(AssetsTest, APlacementMayReferToObjectsOutsideTheTemplate) {
     EXPECT_TRUE(sample->partnerSetAtCreation);
 }
 
+TEST_F(AssetsTest, APlacementMayAddComponentsToThePlacedRoot) {
+    w.assets.Write("templates/body.json", R"({"root": {"name": "body", "components": [{"type": "Part", "value": 1}],
+        "children": [{"name": "arm", "id": "arm"}]}})");
+    w.assets.Write("templates/fighter.json", R"({"root": {"template": "body", "id": "b",
+        "components": [{"type": "Sample", "count": 3, "partner": "b/arm"}], "with": {"Part.value": 2}}})");
+    SceneObject* f = w->Instantiate("fighter");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Get<Sample>());
+    EXPECT_EQ(f->Get<Sample>()->count, 3);
+    EXPECT_EQ(f->Get<Sample>()->partner.Get(), f->child(0));
+    EXPECT_TRUE(f->Get<Sample>()->partnerSetAtCreation);
+    EXPECT_EQ(f->Get<Part>()->value, 2);
+    EXPECT_EQ(&*f->components().front(), static_cast<Component*>(f->Get<Part>())) << "after the template's own";
+}
+
 TEST_F(AssetsTest, BadDataIsReportedWithFileAndPointerAndNothingIsMade) {
     struct Case {
         const char* body;  // the root object
@@ -215,6 +230,39 @@ TEST_F(AssetsTest, ValidateReportsEveryProblemOfAFile) {
     std::string all = problems[0].ToString() + "\n" + problems[1].ToString();
     EXPECT_NE(all.find("/root/components/0/value"), std::string::npos) << all;
     EXPECT_NE(all.find("/root/components/1/type"), std::string::npos) << all;
+}
+
+TEST_F(AssetsTest, WorldsShareEachParsedFileAndARewrittenFileIsReadAgain) {
+    auto file = w.assets.Write("templates/shared.json", R"({"root": {"name": "old"}})");
+    std::vector<AssetProblem> problems;
+    const Json* first = w->assets.Load(file, problems);
+    ASSERT_NE(first, nullptr);
+    World second(w->config());
+    EXPECT_EQ(second.assets.Load(file, problems), first) << "parsed once for the process";
+
+    w.assets.Write("templates/shared.json", R"({"root": {"name": "newer"}})");
+    World third(w->config());
+    const Json* rewritten = third.assets.Load(file, problems);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ((*rewritten)["root"]["name"], "newer");
+    // Worlds that already hold a copy keep it whole until they let it go.
+    EXPECT_EQ(second.assets.Load(file, problems), first);
+    EXPECT_EQ((*first)["root"]["name"], "old");
+    w->assets.ClearCache();
+    EXPECT_EQ((*w->assets.Load(file, problems))["root"]["name"], "newer");
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(ScratchWorld, WithoutStorageReadsAndWritesNoDataDirectory) {
+    test::TempDir data;
+    data.Write("settings.json", R"({"level": 3})");
+    WorldConfig config;
+    config.dataDir = data.path();
+    config.storage = false;
+    World scratch(config);
+    EXPECT_EQ(scratch.settings.GetInt("level", 1), 1);
+    EXPECT_FALSE(scratch.settings.Save());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/online/SocialSdk.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -20,7 +21,7 @@ namespace {
 
 enum class Site {
     OnCreate, OnEnable, OnDisable, OnFirstFrame, OnPhysics, OnFrame, OnLate, OnOverlay, OnQuit, OnDestroy,
-    OnTrigger, AnimationEvent, ButtonClick, FieldSubmit, SequenceStart, SequenceResume,
+    OnTrigger, AnimationEvent, ButtonClick, FieldSubmit, SequenceStart, SequenceResume, SocialInit, SocialHide,
 };
 
 // What the next bomb throws, and where (read when it is made: OnCreate may be the place).
@@ -105,6 +106,8 @@ TEST(GameCodeError, EveryCallSiteLogsOneLineAndTheFrameGoesOn) {
         {Site::FieldSubmit, false, "bomb/Bomb.Enter: boom"},
         {Site::SequenceStart, true, "bomb/Bomb.Fuse: unknown exception"},
         {Site::SequenceResume, false, "bomb/Bomb.Fuse: boom"},
+        {Site::SocialInit, true, "bomb/SocialSdk.onInit: unknown exception"},
+        {Site::SocialHide, false, "bomb/SocialSdk.onHide: boom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -128,7 +131,11 @@ TEST(GameCodeError, EveryCallSiteLogsOneLineAndTheFrameGoesOn) {
         mover.Add<SphereCollider>();
         mover.Add<Rigidbody>().SetKinematic(true);
 
+        w->System<SocialSdk>()->Init([&bomb] { bomb.Fire(Site::SocialInit); },
+                                     [&bomb](bool) { bomb.Fire(Site::SocialHide); }, {}, bombObject.ref());
+
         w.Frames(5);
+        w->System<SocialSdk>()->SetGameShown(false);
         bombObject.Get<Button>()->Click();
         field.Submit("x");
         bomb.StartSequence("Fuse");
@@ -139,7 +146,7 @@ TEST(GameCodeError, EveryCallSiteLogsOneLineAndTheFrameGoesOn) {
         w.Frames(5);
         w->Quit();
 
-        EXPECT_EQ(log.Count("bomb/Bomb."), 1);
+        EXPECT_EQ(log.Count("bomb/"), 1);
         EXPECT_TRUE(log.Contains(c.line));
         // Nothing was cut short for anyone else.
         EXPECT_EQ(witness.frames, 15);

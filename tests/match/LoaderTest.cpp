@@ -207,5 +207,23 @@ TEST(EndFlowTiming, ReloadsThreeSecondsOfGameTimeAfterTheFlagAndNeverAtTimeScale
     EXPECT_EQ(w.loader()->endText->text, "VICTORY!");
 }
 
+// A finished round at time scale 0 once started a new end run every frame and never finished
+// one: 2,400 runs after 40 s. One run at a time, and it still pushes the camera every frame.
+TEST(EndFlowTiming, APausedFinishedRoundHoldsOneEndRun) {
+    MatchWorld w;
+    ASSERT_TRUE(w.Load());
+    w.Frames(2);
+    w.loader()->lose = true;
+    w->time.timeScale = 0;
+    SceneObject* cam = w.Named("AI Cam");
+    for (int frame = 0; frame < 600; ++frame) {
+        const Vec3 before = cam->position();
+        w.Frames(1);
+        ASSERT_EQ(w->scheduler().size(), 1u) << "frame " << frame;
+        ASSERT_NEAR(glm::length(cam->position() - before), 20 * w->time.fixedDeltaTime, 1e-3f) << "frame " << frame;
+    }
+    EXPECT_EQ(w->sceneLoads(), 1);
+}
+
 }  // namespace
 }  // namespace bs

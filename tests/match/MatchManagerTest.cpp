@@ -76,23 +76,37 @@ TEST(RoundStart, NeedsTheLoadersReadyMark) {
     EXPECT_FALSE(w.panel()->startTimer);
 }
 
-TEST(HealthTower, AppearsOnlyInsideTheThirtySecondWindowOfTheClock) {
+// The tower once showed only while the clock was in [30, 30.1), so any frame longer than 0.1 s
+// could jump the window and the round went without it.
+TEST(HealthTower, ShowsOnceOnTheFirstFrameAtOrPastThirtySeconds) {
     struct Case {
         float clock, frame;
+        int frames;
         bool appears;
     };
-    const Case cases[] = {{29.99f, 1.0f / 60, true}, {29.95f, 0.2f, false}, {30.05f, 1.0f / 60, true}};
+    const Case cases[] = {
+        {29.99f, 1.0f / 60, 3, true}, {29.95f, 0.1f, 2, true},  {29.95f, 0.15f, 2, true},
+        {29.95f, 0.2f, 2, true},      {29.95f, 0.33f, 2, true}, {30.5f, 1.0f / 60, 1, true},
+        {29.0f, 1.0f / 60, 30, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.clock);
+        SCOPED_TRACE(testing::Message() << "clock " << c.clock << ", frames of " << c.frame << " s");
         MatchWorld w;
         ASSERT_TRUE(w.Load());
         w.manager()->gameState = GameState::Start;
         w.panel()->time = c.clock;
-        w.Frames(1, c.frame);
-        w.Frames(10, 0.2f);  // well past the window
+        w.Frames(c.frames, c.frame);
         EXPECT_EQ(w.manager()->HPTowerIsActive, c.appears);
         EXPECT_EQ(w.Named("HP Tower")->activeSelf(), c.appears);
         EXPECT_EQ(w.Named("Cross")->activeSelf(), c.appears);
+        if (!c.appears) continue;
+        // Chopped: it stays away for the rest of the round.
+        w.manager()->HPTowerIsActive = false;
+        w.Named("HP Tower")->SetActive(false);
+        w.Named("Cross")->SetActive(false);
+        w.Frames(10, c.frame);
+        EXPECT_FALSE(w.manager()->HPTowerIsActive);
+        EXPECT_FALSE(w.Named("HP Tower")->activeSelf());
     }
 }
 

@@ -18,8 +18,9 @@
 namespace bs {
 namespace {
 
+// Per thread: a world and its renderer are made on the thread that runs them.
 std::string& LastErrorText() {
-    static std::string text;
+    static thread_local std::string text;
     return text;
 }
 

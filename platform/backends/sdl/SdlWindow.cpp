@@ -2,7 +2,39 @@
 
 #include "platform/backends/sdl/SdlWindow.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+#endif
+
 namespace bs {
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver keeps allocations for the life of the process, and EGL unloads the driver when
+// the last context goes: the leak checker would then report them from an unknown module, which
+// no suppression can name. Keeping the driver loaded lets tests/lsan-gl.supp leave exactly its
+// allocations out while every other leak is still reported.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
+}  // namespace
 
 SdlWindow::~SdlWindow() { Close(); }
 
@@ -41,6 +73,7 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string& erro
         return false;
     }
     error.clear();
+    KeepGlDriverLoaded();
     SDL_GL_MakeCurrent(window_, context_);
     // Follow the display's refresh; drivers without vsync (offscreen) ignore this.
     vsync_ = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;

@@ -1,0 +1,79 @@
+#pragma once
+// Parsed data files shared by every world of the process. A file is read and parsed once; what
+// the cache hands out never changes after, so worlds on any number of threads read it without
+// locks. Each entry remembers the file's size and modification time: a file rewritten on disk
+// (a test, the level designer's editor) is read again by the next world that asks, while worlds
+// holding the old copy keep it.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace bs {
+
+/// What a file looked like when it was read.
+struct FileStamp {
+    /// False when the file could not be looked at.
+    bool known = false;
+    int64_t modified = 0;
+    uintmax_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    /// The stamp of `file` now.
+    static FileStamp Of(const std::filesystem::path& file);
+};
+
+namespace detail {
+class SharedFileCacheBase {
+public:
+    SharedFileCacheBase();
+    virtual void Clear() = 0;
+
+protected:
+    ~SharedFileCacheBase() = default;
+};
+}  // namespace detail
+
+/// Empties every shared cache of the process (a cold start in benchmarks). Worlds keep the
+/// copies they already hold.
+void ClearSharedFileCaches();
+
+/// Process-wide, thread-safe: one parsed T per file path. Make one as a function-local static.
+template <class T>
+class SharedFileCache final : public detail::SharedFileCacheBase {
+public:
+    /// The entry for `key` if it was read from a file with this stamp, else nullptr.
+    std::shared_ptr<const T> Find(const std::string& key, const FileStamp& stamp) const {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(key);
+        if (!stamp.known || it == entries_.end() || !(it->second.stamp == stamp)) return nullptr;
+        return it->second.value;
+    }
+    /// Keeps `value` as what `key` holds when it has this stamp (replacing an older entry).
+    /// A file that could not be looked at is not kept.
+    void Put(const std::string& key, const FileStamp& stamp, std::shared_ptr<const T> value) {
+        if (!stamp.known) return;
+        std::lock_guard lock(mutex_);
+        entries_[key] = Entry{stamp, std::move(value)};
+    }
+    /// Forgets `key`: the next Find misses and the file is read again.
+    void Drop(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        entries_.erase(key);
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        FileStamp stamp;
+        std::shared_ptr<const T> value;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace bs

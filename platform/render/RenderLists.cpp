@@ -1,0 +1,11 @@
+#include "platform/render/RenderLists.h"
+
+namespace bs {
+
+std::unique_ptr<RenderLists> RenderLists::Make(World& world, const WorldConfig&) {
+    return std::make_unique<RenderLists>(world);
+}
+
+BS_REGISTER_SUBSYSTEM(RenderLists, 990)
+
+}  // namespace bs
