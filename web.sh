@@ -14,6 +14,7 @@ out=$root/build/web
 export NODE_PATH=/usr/share/nodejs
 
 bs_install_deps "${bs_packages[@]}" "${bs_web_packages[@]}"
+command -v npm >/dev/null || bs_install_deps npm
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo

@@ -12,8 +12,9 @@ bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
-# packages, the browser its tests drive, and npm for the test driver.
-bs_web_packages=(emscripten dpkg-dev chromium npm)
+# packages and the browser its tests drive. The test driver comes through npm (web.sh installs
+# Debian's npm where no node brought its own).
+bs_web_packages=(emscripten dpkg-dev chromium)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
