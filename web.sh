@@ -82,4 +82,5 @@ for run in "--seed 1 --input tap@1 --seconds 20" "--seed 7 --demo"; do
 done
 
 (cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --silent; })
-node web/tests/browser.mjs "$out" docs/screenshots/web-title.png
+# The title view it sees is kept as build/web/title.png (the README shows one).
+node web/tests/browser.mjs "$out" "$out/title.png"
