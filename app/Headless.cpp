@@ -8,16 +8,6 @@
 #include "platform/engine/World.h"
 
 namespace bs {
-namespace {
-
-const char* StateName(GameState state) {
-    for (auto& [name, value] : EnumNames<GameState>::values)
-        if (value == state) return name;
-    return "?";
-}
-
-}  // namespace
-
 int RunHeadless(const CommandLine& cl) {
     CommandLine run = cl;
     if (run.demo && run.input.empty()) run.input = "tap@1";
@@ -53,7 +43,7 @@ int RunHeadless(const CommandLine& cl) {
             std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
         else {
             std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
-                        manager ? StateName(manager->gameState) : "none");
+                        manager ? GameStateName(manager->gameState) : "none");
         }
     }
     return EndRun(world, 0);

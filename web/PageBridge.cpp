@@ -2,17 +2,12 @@
 
 #include <emscripten.h>
 
+#include "app/Session.h"
 #include "match/MyGameManager.h"
 #include "platform/engine/World.h"
 
 namespace bs {
 namespace {
-
-const char* StateName(GameState state) {
-    for (auto& [name, value] : EnumNames<GameState>::values)
-        if (value == state) return name;
-    return "?";
-}
 
 // The page's view of the one game a page runs.
 struct Published {
@@ -35,7 +30,7 @@ void PublishFrame(World& world, long frames) {
     if (!p.stateSent || state != p.state) {
         p.state = state;
         p.stateSent = true;
-        EM_ASM({ Module.bsGameState = UTF8ToString($0); }, StateName(state));
+        EM_ASM({ Module.bsGameState = UTF8ToString($0); }, GameStateName(state));
     }
     EM_ASM({ Module.bsFrames = $0; }, frames);
 }
