@@ -11,7 +11,9 @@ const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
     "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--verbose]\n"
-    "       bricksiege validate [--assets DIR] [FILE...]";
+    "                  [--autoplay] [--record FILE | --replay FILE]\n"
+    "       bricksiege validate [--assets DIR] [FILE...]\n"
+    "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
 
 namespace {
 
@@ -33,6 +35,32 @@ bool ParseNumber(const std::string& text, T& out, T lo, T hi) {
     }
     if (v < lo || v > hi) return false;
     out = v;
+    return true;
+}
+
+// `bricksiege simulate ...`: its options are read by ParseSimulateOptions (app/Simulate.h).
+CommandLine SimulateCommand(const std::vector<std::string>& args) {
+    CommandLine cl;
+    cl.mode = CommandLine::Mode::Simulate;
+    cl.simulateArgs.assign(args.begin() + 1, args.end());
+    return cl;
+}
+
+// --autoplay, --record FILE, --replay FILE. True when args[i] is one of them (then `i` is past
+// its value); a problem leaves one line in `error`.
+bool PilotAndRecordingFlag(const std::vector<std::string>& args, size_t& i, CommandLine& cl, std::string& error) {
+    const std::string& flag = args[i];
+    if (flag == "--autoplay") {
+        cl.autoplay = true;
+        return true;
+    }
+    if (flag != "--record" && flag != "--replay") return false;
+    if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+        error = flag + " needs a file";
+        return true;
+    }
+    (flag == "--record" ? cl.record : cl.replay) = args[++i];
+    if (!cl.record.empty() && !cl.replay.empty()) error = "--record and --replay cannot be used together";
     return true;
 }
 
@@ -59,9 +87,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         }
         return cl;
     }
+    if (!args.empty() && args[0] == "simulate") return SimulateCommand(args);
     const std::string seconds = "a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds));
     for (; i < args.size(); ++i) {
         const std::string& flag = args[i];
+        if (PilotAndRecordingFlag(args, i, cl, error)) {
+            if (!error.empty()) return std::nullopt;
+            continue;
+        }
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
                 error = flag + " needs " + what;

@@ -8,7 +8,7 @@ namespace bs {
 
 /// What the command line asks for. Parse errors are one line naming the flag.
 struct CommandLine {
-    enum class Mode { Play, Validate, Help };
+    enum class Mode { Play, Validate, Help, Simulate };
     Mode mode = Mode::Play;
     bool headless = false;
     bool demo = false;
@@ -27,6 +27,12 @@ struct CommandLine {
     int width = 540, height = 960;
     bool verbose = false;
     std::vector<std::string> files;  // validate FILE...
+    /// --autoplay: the pilot plays the blue worker (headless or in the window).
+    bool autoplay = false;
+    /// --record FILE: the session's frame times and input; --replay FILE plays one back headless.
+    std::string record;
+    std::string replay;
+    std::vector<std::string> simulateArgs;  // simulate ... (parsed by ParseSimulateOptions)
 };
 
 /// The ranges of the timing flags: --seconds and --at up to a day, --frame-time from 0.1 ms to

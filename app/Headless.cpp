@@ -1,52 +1,105 @@
 #include "app/Headless.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "app/Recording.h"
+#include "app/Round.h"
 #include "app/Session.h"
-#include "match/MyGameManager.h"
+#include "match/GameNames.h"
+#include "pilot/Pilot.h"
 #include "platform/engine/World.h"
 
 namespace bs {
-int RunHeadless(const CommandLine& cl) {
-    CommandLine run = cl;
-    if (run.demo && run.input.empty()) run.input = "tap@1";
-    World world(MakeWorldConfig(run, true));
-    StoreLevel(world, run);
-    std::unique_ptr<TraceObserver> trace;
-    if (!OpenTrace(world, run, trace)) return 1;
-    if (!world.LoadSceneNow(run.scene)) return 1;
 
-    const long frames = FrameCount(run, run.demo ? 300.0 : 10.0);
-    GameState outcome = GameState::None;
-    Ref<MyGameManager> manager;
-    int managerLoad = 0;  // the scene load the cached manager belongs to
+int RunHeadless(const CommandLine& cl) {
+    World world(MakeWorldConfig(cl, true));
+    StoreLevel(world, cl);
+    if (!AddSessionInput(world, cl)) return 1;
+    std::unique_ptr<TraceObserver> trace;
+    if (!OpenTrace(world, cl, trace)) return 1;
+    if (!world.LoadSceneNow(cl.scene)) return 1;
+    const long frames = FrameCount(cl, 10.0);
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
-        world.Frame(run.frameTime);
+        world.Frame(cl.frameTime);
         if (trace) trace->AfterFrame();
-        if (!TraceWritten(run, trace.get())) return EndRun(world, 1);
-        if (!run.demo) continue;
-        if (managerLoad != world.sceneLoads()) {
-            manager = world.FindFirst<MyGameManager>();
-            managerLoad = world.sceneLoads();
-        }
-        if (manager && (manager->gameState == GameState::Win || manager->gameState == GameState::Lose)) {
-            outcome = manager->gameState;
-            break;
-        }
-    }
-    if (run.demo) {
-        const int level = world.settings.GetInt("level", 1);
-        if (outcome == GameState::Win)
-            std::printf("Demo match: VICTORY! after %.1f s (next level %d)\n", world.time.time, level);
-        else if (outcome == GameState::Lose)
-            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", world.time.time, level);
-        else {
-            std::printf("Demo match: undecided after %.1f s (game state %s)\n", world.time.time,
-                        manager ? GameStateName(manager->gameState) : "none");
-        }
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
     return EndRun(world, 0);
+}
+
+int RunDemo(const CommandLine& cl) {
+    RoundSpec spec;
+    spec.config = MakeWorldConfig(cl, true);
+    spec.level = cl.level;
+    spec.frameTime = cl.frameTime;
+    spec.scene = cl.scene;
+    spec.trace = cl.trace;
+    if (cl.seconds) spec.maxSeconds = *cl.seconds;
+    const RoundResult r = PlayRound(spec);
+    switch (r.outcome) {
+        case RoundOutcome::Error:
+            std::fprintf(stderr, "bricksiege: %s\n", r.error.c_str());
+            return 1;
+        case RoundOutcome::Win:
+            std::printf("Demo match: VICTORY! after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+        case RoundOutcome::Lose:
+            std::printf("Demo match: FAILED! after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+        case RoundOutcome::Stalemate:
+            std::printf("Demo match: undecided after %.1f s (level %d)\n", r.matchSeconds, r.level);
+            break;
+    }
+    return 0;
+}
+
+int RunReplay(const CommandLine& cl) {
+    Recording recording;
+    std::string error;
+    if (!LoadRecording(cl.replay, recording, error)) {
+        std::fprintf(stderr, "bricksiege: %s\n", error.c_str());
+        return 1;
+    }
+    // The player's saves stay as they are: the replay keeps its settings in a folder of its own.
+    std::string scratch = (std::filesystem::temp_directory_path() / "bricksiege-replay-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        std::fprintf(stderr, "bricksiege: cannot make a scratch folder for the replay\n");
+        return 1;
+    }
+    int result = 0;
+    {
+        CommandLine run = cl;
+        run.seed = recording.header.seed;
+        run.scene = recording.header.scene;
+        run.level = recording.header.level;
+        run.width = recording.header.width;
+        run.height = recording.header.height;
+        run.dataDir = scratch;
+        run.input.clear();
+        World world(MakeWorldConfig(run, true));
+        StoreLevel(world, run);
+        if (recording.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+        world.AddSystem(std::make_unique<InputReplay>(world, recording));
+        std::unique_ptr<TraceObserver> trace;
+        if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) {
+            result = 1;
+        } else {
+            for (const RecordedFrame& f : recording.frames) {
+                world.Frame(f.dt);
+                if (trace) trace->AfterFrame();
+                if (!TraceWritten(run, trace.get())) {
+                    result = 1;
+                    break;
+                }
+            }
+            world.Quit();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return result;
 }
 
 }  // namespace bs

@@ -3,10 +3,19 @@
 
 namespace bs {
 
-/// Runs without a window at the fixed frame time. A demo plays one round: it taps to start and
-/// runs until the round is decided (or five minutes of game time), then prints the outcome.
-/// 0; 1 (with one line) when the scene cannot load, the trace cannot be written or a settings
+/// Runs without a window at the fixed frame time for --seconds (default 10) or --frames, with
+/// the scripted input, the pilot (--autoplay) and a recording (--record) as asked. 0; 1 (with
+/// one line) when the scene cannot load, the trace or recording cannot be written or a settings
 /// save failed.
 int RunHeadless(const CommandLine& cl);
+
+/// Plays one headless round with the pilot to its outcome (or --seconds, default 900 s of match
+/// time) and prints it, e.g. "Demo match: VICTORY! after 96.4 s (level 1)".
+int RunDemo(const CommandLine& cl);
+
+/// Plays a --record file back headless at its recorded frame times, on a scratch data folder
+/// holding the recorded level, writing --trace as the recorded run did. 1 with one line when the
+/// file cannot be read.
+int RunReplay(const CommandLine& cl);
 
 }  // namespace bs

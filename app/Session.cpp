@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Recording.h"
 #include "match/GameNames.h"
 #include "platform/engine/Log.h"
+#include "pilot/Pilot.h"
 
 namespace bs {
 namespace fs = std::filesystem;
@@ -74,6 +76,22 @@ const char* GameStateName(GameState state) {
 int EndRun(World& world, int rc) {
     world.Quit();
     return world.settings.saveFailed() ? 1 : rc;
+}
+
+bool AddSessionInput(World& world, const CommandLine& cl) {
+    if (cl.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+    if (cl.record.empty()) return true;
+    RecordingHeader header;
+    header.seed = cl.seed;
+    header.scene = cl.scene;
+    header.level = world.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
+    header.width = cl.width;
+    header.height = cl.height;
+    header.autoplay = cl.autoplay;
+    auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
+    if (recorder.ok()) return true;
+    std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());
+    return false;
 }
 
 }  // namespace bs

@@ -38,4 +38,9 @@ const char* GameStateName(GameState state);
 /// when a settings save failed during the run (its log line has said why).
 int EndRun(World& world, int rc);
 
+/// Adds what the command line puts beside the player's own input, after every other input
+/// source: the pilot (--autoplay), then the recorder (--record), so that it keeps the input the
+/// game reads. False, with one line on stderr, when the recording cannot be written.
+bool AddSessionInput(World& world, const CommandLine& cl);
+
 }  // namespace bs

@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,13 +16,15 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "pilot/Pilot.h"
 #include "platform/engine/World.h"
 
 namespace bs {
 
-TraceObserver::TraceObserver(World& world, std::ostream& out) : world_(world), out_(&out) {}
+TraceObserver::TraceObserver(World& world, std::ostream& out) : world_(world), out_(&out) { Listen(); }
 
 TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : world_(world) {
+    Listen();
     if (file == "-") {
         out_ = &std::cout;
         return;
@@ -47,6 +50,37 @@ nlohmann::ordered_json Number(float v) {
     return v;
 }
 }  // namespace
+
+TraceObserver::~TraceObserver() {
+    if (auto* roster = world_.System<SoldierRoster>(); roster && roster->listener == this) roster->listener = nullptr;
+}
+
+void TraceObserver::Listen() {
+    if (auto* roster = world_.System<SoldierRoster>()) roster->listener = this;
+}
+
+void TraceObserver::OnSoldierHit(const CornermanManager& victim) {
+    nlohmann::ordered_json l = Line(world_, "hit");
+    l["team"] = EnumName(victim.cornerman);
+    l["victim"] = victim.ID;
+    l["life"] = victim.life;
+    Write(l);
+}
+
+void TraceObserver::OnSoldierDeath(const CornermanManager& soldier) {
+    nlohmann::ordered_json l = Line(world_, "death");
+    l["team"] = EnumName(soldier.cornerman);
+    l["type"] = EnumName(soldier.creepType);
+    l["id"] = soldier.ID;
+    Write(l);
+}
+
+void TraceObserver::OnShot(const CornermanManager& shooter) {
+    nlohmann::ordered_json l = Line(world_, "shot");
+    l["team"] = EnumName(shooter.cornerman);
+    l["id"] = shooter.ID;
+    Write(l);
+}
 
 void TraceObserver::Write(nlohmann::ordered_json& line) {
     if (!ok()) return;
@@ -123,6 +157,7 @@ void TraceObserver::OnSceneLoaded() {
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
     workers_ = {};
+    legacy_.Watch(world_);
     if (MyGameManager* m = manager_.Get()) {
         const Ref<AIManager>* teams[] = {&m->blueAIManager, &m->greenAIManager, &m->yellowAIManager,
                                          &m->purpleAIManager};
@@ -148,6 +183,18 @@ void TraceObserver::OnSceneLoaded() {
 
 void TraceObserver::AfterFrame() {
     if (world_.sceneLoads() != seenLoads_) OnSceneLoaded();
+    std::vector<nlohmann::ordered_json> legacy;
+    legacy_.AfterFrame(legacy);
+    for (auto& fields : legacy) {
+        nlohmann::ordered_json line = Line(world_, fields["event"].get_ref<const std::string&>().c_str());
+        for (auto& [key, value] : fields.items())
+            if (key != "event") line[key] = value;
+        Write(line);
+    }
+    if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
+        lastPilotGoal_ = static_cast<int>(pilot->goal());
+        Emit("pilot", "goal", PilotGoalName(pilot->goal()));
+    }
     MyGameManager* m = manager_.Get();
     if (!m) return;
     if (m->gameState != lastState_) {

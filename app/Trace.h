@@ -5,6 +5,7 @@
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
+//   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -12,7 +13,14 @@
 //   {"event":"spawn","team":"Green","type":"Melee","id":N} it made soldier N
 //   {"event":"regrow","team":"Green","towers":N}          a regrowth put N towers back
 //   {"event":"core","team":"Green","life":N}              its base core's life changed
-// The game's components know nothing of it; the app calls AfterFrame after every World::Frame.
+// and for each soldier (team named as in Cornerman; IDs are numbers within the soldier's worker):
+//   {"event":"shot","team":"Player","id":N}                 its launcher fired
+//   {"event":"hit","team":"Green","victim":N,"life":L}      it lost hit points, down to L
+//   {"event":"death","team":"Green","type":"Melee","id":N}  it died
+// and the showcase's grid and legacy workers (app/LegacyWorkerTrace.h): "grid", "play", "chop".
+// The app calls AfterFrame after every World::Frame and the observer looks at what changed; the
+// soldiers' events arrive as they happen, through the soldier roster's listener, so the game's
+// components know nothing of the trace.
 #include <filesystem>
 #include <fstream>
 #include <array>
@@ -22,6 +30,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/LegacyWorkerTrace.h"
+#include "combat/SoldierRoster.h"
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
 
@@ -32,12 +42,15 @@ class GameManager;
 class MyGameManager;
 class World;
 
-class TraceObserver {
+class TraceObserver : public CombatListener {
 public:
     /// Writes to `out` (which must outlive the observer).
     TraceObserver(World& world, std::ostream& out);
     /// Writes to `file`, or to standard output when `file` is "-".
     TraceObserver(World& world, const std::filesystem::path& file);
+    ~TraceObserver() override;
+    TraceObserver(const TraceObserver&) = delete;
+    TraceObserver& operator=(const TraceObserver&) = delete;
 
     /// False when the trace file could not be opened or a line could not be written (a full
     /// disk); `failure()` then says why.
@@ -47,7 +60,12 @@ public:
     /// Looks at the world after a frame and writes a line for each change.
     void AfterFrame();
 
+    void OnSoldierHit(const CornermanManager& victim) override;
+    void OnSoldierDeath(const CornermanManager& soldier) override;
+    void OnShot(const CornermanManager& shooter) override;
+
 private:
+    void Listen();
     void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
               const char* numberKey = nullptr);
     void OnSceneLoaded();
@@ -72,7 +90,9 @@ private:
     Ref<MyGameManager> manager_;
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
+    int lastPilotGoal_ = -1;
     std::array<WorkerSeen, 4> workers_;
+    LegacyWorkerTrace legacy_;
 };
 
 }  // namespace bs

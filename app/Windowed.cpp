@@ -75,6 +75,7 @@ int RunWindowed(const CommandLine& cl) {
 #endif
     if (!HasRenderer(world, "open a window")) return 1;
     StoreLevel(world, cl);
+    if (!AddSessionInput(world, cl)) return 1;
     if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
 #ifdef __EMSCRIPTEN__
@@ -118,6 +119,7 @@ int RunScreenshot(const CommandLine& cl) {
     World world(MakeWorldConfig(cl, false));
     if (!HasRenderer(world, "render the screenshot")) return 1;
     StoreLevel(world, cl);
+    if (!AddSessionInput(world, cl)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
     Renderer& renderer = *world.System<Renderer>();
     const double at = cl.screenshotAt ? *cl.screenshotAt : 0;

@@ -1,6 +1,5 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "app/Session.h"
+#include "app/Validate.h"
+#include "app/Simulate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
 #include "platform/engine/Log.h"
@@ -15,27 +16,21 @@
 
 namespace {
 
-int Validate(const bs::CommandLine& cl) {
-    std::filesystem::path root = bs::FindAssets(cl);
-    std::vector<std::filesystem::path> files;
-    if (cl.files.empty()) {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-        std::sort(files.begin(), files.end());
-    } else {
-        for (auto& f : cl.files) files.emplace_back(f);
+int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAssets(cl), cl.files, stdout, stderr); }
+
+int Simulate(const bs::CommandLine& cl) {
+    const auto& args = cl.simulateArgs;
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("%s\n", bs::kSimulateUsage);
+        return 0;
     }
-    int problems = 0;
-    for (auto& f : files) {
-        for (auto& p : bs::Assets::Validate(f, root)) {
-            std::printf("%s\n", p.ToString().c_str());
-            ++problems;
-        }
+    std::string error;
+    auto options = bs::ParseSimulateOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "bricksiege %s\n", error.c_str());
+        return 2;
     }
-    if (problems == 0) std::printf("%zu files, no problems\n", files.size());
-    return problems ? 1 : 0;
+    return bs::RunSimulate(*options);
 }
 
 }  // namespace
@@ -62,8 +57,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
+    if (cl.mode == bs::CommandLine::Mode::Simulate) return Simulate(cl);
     bs::log::SetVerbose(cl.verbose);
+    if (!cl.replay.empty()) return bs::RunReplay(cl);
     if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
+    // A demo is a headless round whether or not there is a display.
+    if (cl.demo) return bs::RunDemo(cl);
     if (!cl.headless) return bs::RunWindowed(cl);
     return bs::RunHeadless(cl);
 }

@@ -30,6 +30,10 @@ public:
     int summon = 0;
     float waitTime = 0;
 
+    /// While armed: fires when a shot is due, flies the projectile at the target, and on arrival
+    /// at an enemy soldier deals 3 hit points and starts the soldier's reload.
+    void OnFrame() override;
+
     static void Describe(TypeBuilder<Rocket>& t);
 };
 

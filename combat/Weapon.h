@@ -23,7 +23,19 @@ public:
     /// True on projectiles, false on blades.
     bool ranged = false;
 
+    /// Contact with an enemy base core: life off the core, its bar and image updated, and the
+    /// round decided when the core is spent.
+    void OnTrigger(Collider& other) override;
+
+    /// The soldier this weapon fights for: the launcher's soldier for a projectile.
+    CornermanManager* Owner() const;
+
     static void Describe(TypeBuilder<Weapon>& t);
+
+private:
+    // A projectile that struck a core: hidden at once, and 1.5 s later its soldier may fire
+    // again and the projectile goes.
+    Sequence RangedDelay();
 };
 
 }  // namespace bs

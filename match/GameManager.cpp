@@ -48,6 +48,13 @@ void GameManager::OnCreate() {
     }
 
     level = w.Instantiate(names::LevelTemplate(currentLevel));
+    if (!level && currentLevel != names::kDefaultLevel) {
+        // Its file's problems are logged above; a round on the first level beats none at all.
+        log::Error("level " + std::to_string(currentLevel) + " cannot be built; playing level " +
+                   std::to_string(names::kDefaultLevel));
+        currentLevel = names::kDefaultLevel;
+        level = w.Instantiate(names::LevelTemplate(currentLevel));
+    }
     MyGameManager* m = LevelManager();
     if (!m) return;
 

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and runs with; skips what is there already.
-# Sourced by run.sh and test.sh: the game needs bs_packages, the tests and benchmarks add
-# bs_test_packages.
+# Sourced by run.sh, test.sh and tools/fuzz.sh: the game needs bs_packages, the tests and
+# benchmarks add bs_test_packages, the fuzzers bs_fuzz_packages.
 bs_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
 )
-bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib).
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
+# The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
+bs_fuzz_packages=(clang libclang-rt-14-dev)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
 # packages and the browser its tests drive. The test driver comes through npm (web.sh installs
 # Debian's npm where no node brought its own).

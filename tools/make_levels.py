@@ -90,6 +90,37 @@ def local_to_world(base, local):
     return (x + lx * math.cos(r) + lz * math.sin(r), z - lx * math.sin(r) + lz * math.cos(r))
 
 
+def world_to_local(base, world):
+    x, z, yaw = base
+    r = math.radians(yaw)
+    dx, dz = world[0] - x, world[1] - z
+    return (dx * math.cos(r) - dz * math.sin(r), dx * math.sin(r) + dz * math.cos(r))
+
+
+# The core's place in the base template, and how far before it (towards the attackers) the
+# middle of the attackers' gathering patch lies.
+CORE_LOCAL = (0, -1.2)
+GATE_LEAD = 0.55
+
+
+def gate_local(team, level):
+    """Local place of a fighting base's gate. Soldiers attacking the base stop within their reach
+    of a point drawn in a patch beside the gate (x from 0 to +1, z from -1 to +1 in world axes),
+    and projectiles are sent at the gate itself. The patch is centred GATE_LEAD before the core,
+    on the line from the core towards the attacking base, so that melee attackers stand just
+    clear of the pedestal with the core's ground box under their blades, and a projectile sent
+    at the gate lands inside that box."""
+    base = level["bases"][team]
+    enemy = level["bases"][TEAMS[team]["enemy"]]
+    cx, cz = local_to_world(base, CORE_LOCAL)
+    ex, ez = local_to_world(enemy, CORE_LOCAL)
+    d = math.hypot(ex - cx, ez - cz)
+    gx = cx + GATE_LEAD * (ex - cx) / d - 0.5
+    gz = cz + GATE_LEAD * (ez - cz) / d
+    lx, lz = world_to_local(base, (gx, gz))
+    return [round(lx, 3), 0, round(lz, 3)]
+
+
 def look_rotation(frm, to):
     dx, dy, dz = (to[i] - frm[i] for i in range(3))
     yaw = math.degrees(math.atan2(dx, dz))
@@ -122,6 +153,7 @@ def base_placement(team, level):
     }
     if team in ("blue", "green"):
         w["core:tag"] = team + "Diamond"
+        w["gate:position"] = gate_local(team, level)
         w["worker:AIManager.meleeCreep"] = team + "Melee"
         w["worker:AIManager.rangedCreep"] = team + "Ranged"
     if team == "blue":

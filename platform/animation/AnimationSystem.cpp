@@ -35,20 +35,19 @@ std::shared_ptr<const AnimatorController> AnimationSystem::Load(const std::strin
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     std::shared_ptr<const AnimatorController> c;
     std::vector<AssetProblem> problems;
-    auto file = world().assets.root() / "animators" / (name + ".json");
-    const std::string key = file.lexically_normal().string();
-    const FileStamp stamp = FileStamp::Of(file);
-    bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                 name.front() != '.';
-    if (!plain) {
-        problems.push_back({"assets", "", "bad animation controller name \"" + name + "\""});
-    } else if (c = SharedControllers().Find(key, stamp); !c) {
-        if (const nlohmann::json* doc = world().assets.Load(file, problems)) {
-            auto parsed = std::make_shared<AnimatorController>();
-            parsed->name = name;
-            if (AnimatorController::Parse(*doc, world().assets.DisplayName(file), *parsed, problems)) {
-                c = parsed;
-                SharedControllers().Put(key, stamp, c);
+    if (auto file = world().assets.FindDataFile("animators", name); !file) {
+        problems.push_back({"assets", "", "no animation controller \"" + name + "\" (animators/NAME.json)"});
+    } else {
+        const std::string key = file->lexically_normal().string();
+        const FileStamp stamp = FileStamp::Of(*file);
+        if (c = SharedControllers().Find(key, stamp); !c) {
+            if (const nlohmann::json* doc = world().assets.Load(*file, problems)) {
+                auto parsed = std::make_shared<AnimatorController>();
+                parsed->name = name;
+                if (AnimatorController::Parse(*doc, world().assets.DisplayName(*file), *parsed, problems)) {
+                    c = parsed;
+                    SharedControllers().Put(key, stamp, c);
+                }
             }
         }
     }

@@ -19,6 +19,13 @@ double ClipTime(const AnimState& s, double t) {
     if (s.loop) return std::fmod(t, static_cast<double>(s.length));
     return std::min(t, static_cast<double>(s.length));
 }
+
+// A data file's controller must be one the animation system can load (its own problems are
+// the controller file's).
+ReadResult CheckControllerName(const std::string& name, ReadContext& ctx) {
+    if (name.empty() || ctx.DataFileExists("animators", name)) return {};
+    return "no animation controller \"" + name + "\" (animators/NAME.json)";
+}
 }  // namespace
 
 bool Animator::EnsureLoaded() const {
@@ -156,8 +163,12 @@ void Animator::Enter(LayerState& ls, int state) {
 void Animator::Raise(const AnimEvent& e) {
     SceneObject& self = gameObject();
     bool heard = false;
-    // Indexed: an entry may add components to this object.
-    for (size_t i = 0; i < self.components().size(); ++i) heard |= self.components()[i]->CallEntry(e.call);
+    // Indexed: an entry may add components to this object. A switched-off component does not
+    // hear events, so a worker can carry a second controller switched off.
+    for (size_t i = 0; i < self.components().size(); ++i) {
+        Component& c = *self.components()[i];
+        if (c.enabled()) heard |= c.CallEntry(e.call);
+    }
     if (!heard) {
         ParamId id = ParamIdOf(e.call);
         if (std::find(unheardEvents_.begin(), unheardEvents_.end(), id) == unheardEvents_.end()) {
@@ -268,7 +279,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    t.Field("controller", &Animator::controller, &CheckControllerName).Field("speed", &Animator::speed);
 }
 BS_REGISTER_COMPONENT(Animator)
 

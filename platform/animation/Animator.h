@@ -14,7 +14,7 @@ class UiRect;
 
 /// Plays an animation controller on its object: parameters drive the state machine of each
 /// layer, states play their clip tracks and raise their events as entry-point calls on the
-/// components of this object. Evaluated by the AnimationSystem after timed sequences.
+/// enabled components of this object. Evaluated by the AnimationSystem after timed sequences.
 ///
 /// Each frame, for each layer: at most one transition is taken (any-state ones first, then the
 /// current state's, in file order; the triggers in its conditions are spent); then the clip

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Reflect.h"
+
 namespace bs {
 
 namespace {
@@ -21,7 +23,10 @@ struct Reader {
             Problem(ptr, std::string("expected number, got ") + j.type_name());
             return false;
         }
-        out = j.get<float>();
+        if (!ToFloat(j, out)) {
+            Problem(ptr, "number out of range");
+            return false;
+        }
         return true;
     }
     bool Bool(const Json& j, const std::string& ptr, bool& out) {
@@ -138,19 +143,18 @@ void Reader::Track(const Json& j, const std::string& ptr, AnimTrack& t) {
         // Colours keep their alpha unless the key gives one.
         key.value = Vec4(0, 0, 0, 1);
         if (minValues == 1 && v.is_number()) {
-            key.value.x = v.get<float>();
+            if (!Number(v, kp + "/1", key.value.x)) continue;
             t.width = 1;
         } else if (v.is_array() && static_cast<int>(v.size()) >= minValues && static_cast<int>(v.size()) <= maxValues) {
             bool numbers = true;
             for (size_t n = 0; n < v.size(); ++n) {
-                if (!v[n].is_number()) {
+                if (!v[n].is_number() || !ToFloat(v[n], key.value[static_cast<int>(n)])) {
                     numbers = false;
                     break;
                 }
-                key.value[static_cast<int>(n)] = v[n].get<float>();
             }
             if (!numbers) {
-                Problem(kp + "/1", "expected numbers");
+                Problem(kp + "/1", "expected numbers within the range of a float");
                 continue;
             }
             if (i == 0) t.width = static_cast<int>(v.size());

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/SharedFileCache.h"
@@ -21,6 +22,10 @@ SharedFileCache<nlohmann::json>& SharedDocuments() {
     return documents;
 }
 
+// Deepest chain of objects, counting each child and each placed template's root as one level
+// (the shipped files use 11).
+constexpr int kMaxObjectDepth = 32;
+
 std::map<std::string, Assets::FileChecker>& FolderCheckers() {
     static std::map<std::string, Assets::FileChecker> checkers;
     return checkers;
@@ -33,20 +38,6 @@ bool IsPlainName(std::string_view name) {
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ' ')) return false;
     return true;
-}
-
-std::string Escape(std::string_view key) {
-    // JSON pointer escaping of one reference token.
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // The ids of one file: ids of objects inside placed templates appear as "placedId/innerId".
@@ -112,6 +103,8 @@ private:
     std::vector<Component*> components_;
     std::vector<SceneObject*> roots_;
     std::vector<std::string> templateStack_;
+    // Objects being built, outermost first, through children and placed templates alike.
+    int depth_ = 0;
 };
 
 namespace {
@@ -127,6 +120,9 @@ public:
         return it->second;
     }
     bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
+    bool DataFileExists(std::string_view folder, std::string_view name) override {
+        return assets_.FindDataFile(folder, name).has_value();
+    }
 
 private:
     Assets& assets_;
@@ -166,12 +162,23 @@ bool AssetBuilder::ApplyPlacement(const Json& j, const std::string& ptr, Scope& 
 }
 
 SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent) {
+    // Building recurses; a bound keeps a hostile file from running the stack out.
+    if (depth_ >= kMaxObjectDepth) {
+        Problem(scope, ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                                " levels (children and placed templates)");
+        return nullptr;
+    }
+    struct Nest {
+        int& depth;
+        explicit Nest(int& d) : depth(++d) {}
+        ~Nest() { --depth; }
+    } nest(depth_);
     if (!j.is_object()) {
         Problem(scope, ptr, std::string("expected an object, got ") + j.type_name());
         return nullptr;
     }
     for (auto& [key, value] : j.items())
-        if (!kObjectKeys.contains(key)) Problem(scope, ptr + "/" + Escape(key), "unknown key \"" + key + "\"");
+        if (!kObjectKeys.contains(key)) Problem(scope, ptr + "/" + PointerToken(key), "unknown key \"" + key + "\"");
     if (j.contains("template")) return PlaceTemplate(j, ptr, scope, parent);
     if (j.contains("with")) Problem(scope, ptr + "/with", "\"with\" goes with \"template\"");
 
@@ -231,10 +238,10 @@ void AssetBuilder::AddComponents(const Json& j, const std::string& ptr, Scope& s
                     }
                     const FieldInfo* f = type->FindField(key);
                     if (!f) {
-                        Problem(scope, cptr + "/" + Escape(key), typeName + " has no field \"" + key + "\"");
+                        Problem(scope, cptr + "/" + PointerToken(key), typeName + " has no field \"" + key + "\"");
                         continue;
                     }
-                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + Escape(key)});
+                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + PointerToken(key)});
                 }
             }
         }
@@ -267,12 +274,17 @@ SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, 
     Scope& inner = NewScope(assets_.DisplayName(*file));
     if (!doc->is_object() || !doc->contains("root")) {
         Problem(inner, "", "a template file holds {\"root\": object}");
+        Problem(scope, ptr + "/template", "template \"" + name + "\" cannot be built");
         return nullptr;
     }
     templateStack_.push_back(name);
     SceneObject* o = BuildObject((*doc)["root"], "/root", inner, parent);
     templateStack_.pop_back();
-    if (!o) return nullptr;
+    if (!o) {
+        // The template's own lines say why; this one says which placement it breaks.
+        Problem(scope, ptr + "/template", "template \"" + name + "\" cannot be built");
+        return nullptr;
+    }
     ApplyPlacement(j, ptr, scope, *o, true);
 
     std::string id;
@@ -291,7 +303,7 @@ SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, 
             Problem(scope, ptr + "/with", "expected an object of overrides");
         } else {
             for (auto& [key, value] : it->items())
-                ApplyOverride(key, value, ptr + "/with/" + Escape(key), scope, inner, *o);
+                ApplyOverride(key, value, ptr + "/with/" + PointerToken(key), scope, inner, *o);
         }
     }
     return o;
@@ -388,19 +400,23 @@ bool AssetBuilder::ReadFields() {
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
 
-std::optional<fs::path> Assets::FindTemplate(std::string_view name) const {
+std::optional<fs::path> Assets::FindTemplate(std::string_view name) const { return FindTemplateUnder(root_, name); }
+
+std::optional<fs::path> Assets::FindTemplateUnder(const fs::path& root, std::string_view name) {
     if (!IsPlainName(name)) return std::nullopt;
     for (const char* folder : {"templates", "levels"}) {
-        fs::path p = root_ / folder / (std::string(name) + ".json");
+        fs::path p = root / folder / (std::string(name) + ".json");
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p;
     }
     return std::nullopt;
 }
 
-std::optional<fs::path> Assets::FindScene(std::string_view name) const {
+std::optional<fs::path> Assets::FindScene(std::string_view name) const { return FindDataFile("scenes", name); }
+
+std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::string_view name) const {
     if (!IsPlainName(name)) return std::nullopt;
-    fs::path p = root_ / "scenes" / (std::string(name) + ".json");
+    fs::path p = root_ / folder / (std::string(name) + ".json");
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) return p;
     return std::nullopt;
@@ -430,23 +446,15 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::string s = text.str();
-    try {
-        std::shared_ptr<const nlohmann::json> doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(s));
-        SharedDocuments().Put(key, stamp, doc);
-        return (cache_[key] = std::move(doc)).get();
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can find.
-        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
-        int line = 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<long>(at), '\n'));
-        size_t lineStart = s.rfind('\n', at == 0 ? 0 : at - 1);
-        size_t col = lineStart == std::string::npos ? at + 1 : at - lineStart;
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        problems.push_back({DisplayName(file), "", "line " + std::to_string(line) + ", column " + std::to_string(col) +
-                                                      ": not valid JSON (" + what + ")"});
+    JsonError error;
+    auto doc = ParseJson(text.str(), error);
+    if (!doc) {
+        problems.push_back({DisplayName(file), error.pointer, error.problem});
         return nullptr;
     }
+    std::shared_ptr<const nlohmann::json> shared = std::make_shared<const nlohmann::json>(std::move(*doc));
+    SharedDocuments().Put(key, stamp, shared);
+    return (cache_[key] = std::move(shared)).get();
 }
 
 SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions& options,
@@ -504,6 +512,70 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
     }
     b.RunCreation();
     return true;
+}
+
+namespace {
+
+// Every template name placed anywhere in a parsed object file.
+void CollectPlaced(const Json& j, std::set<std::string>& names) {
+    if (j.is_object()) {
+        if (auto it = j.find("template"); it != j.end() && it->is_string()) names.insert(it->get<std::string>());
+        for (auto& [key, value] : j.items()) CollectPlaced(value, names);
+    } else if (j.is_array()) {
+        for (auto& value : j) CollectPlaced(value, names);
+    }
+}
+
+// The template name a file is found under, or "" when it is not the file that name finds.
+std::string TemplateNameOf(const fs::path& file, const fs::path& root) {
+    std::string folder = file.parent_path().filename().string();
+    if (folder != "templates" && folder != "levels") return "";
+    std::string name = file.stem().string();
+    auto found = Assets::FindTemplateUnder(root, name);
+    std::error_code ec;
+    return found && fs::equivalent(*found, file, ec) ? name : "";
+}
+
+}  // namespace
+
+std::vector<fs::path> Assets::FilesPlacing(const fs::path& file, const fs::path& root) {
+    std::string start = TemplateNameOf(file, root);
+    if (start.empty()) return {};
+    // What each object file places, read once.
+    std::vector<std::pair<fs::path, std::set<std::string>>> placers;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        if (FolderCheckers().contains(it->path().parent_path().filename().string())) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        JsonError error;
+        if (auto doc = ParseJson(text.str(), error)) {
+            std::set<std::string> names;
+            CollectPlaced(*doc, names);
+            if (!names.empty()) placers.emplace_back(it->path(), std::move(names));
+        }
+    }
+    std::sort(placers.begin(), placers.end());
+    std::vector<fs::path> out;
+    std::set<std::string> seen{start};
+    std::vector<std::string> todo{start};
+    while (!todo.empty()) {
+        std::string name = todo.back();
+        todo.pop_back();
+        for (auto& [path, names] : placers) {
+            if (!names.contains(name) || std::find(out.begin(), out.end(), path) != out.end()) continue;
+            out.push_back(path);
+            if (std::string outer = TemplateNameOf(path, root); !outer.empty() && seen.insert(outer).second)
+                todo.push_back(outer);
+        }
+    }
+    std::error_code same;
+    std::erase_if(out, [&](const fs::path& p) { return fs::equivalent(p, file, same); });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<fs::path> Assets::AllFiles() const {

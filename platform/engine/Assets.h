@@ -56,8 +56,12 @@ public:
 
     /// The file a template or scene name maps to, or nothing.
     std::optional<std::filesystem::path> FindTemplate(std::string_view name) const;
+    static std::optional<std::filesystem::path> FindTemplateUnder(const std::filesystem::path& root,
+                                                                  std::string_view name);
     std::optional<std::filesystem::path> FindScene(std::string_view name) const;
     bool TemplateExists(std::string_view name) const { return FindTemplate(name).has_value(); }
+    /// The file FOLDER/NAME.json under the root, when NAME is a plain name and the file exists.
+    std::optional<std::filesystem::path> FindDataFile(std::string_view folder, std::string_view name) const;
 
     /// Parsed JSON of a file; nullptr with problems on error. Each file is parsed once per
     /// process (see SharedFileCache.h); this world keeps what it got until ClearCache.
@@ -73,6 +77,11 @@ public:
     /// Checks a file (scene, template or animation controller) without keeping anything:
     /// builds it into a scratch world and reports every problem found.
     static std::vector<AssetProblem> Validate(const std::filesystem::path& file, const std::filesystem::path& root);
+    /// The object files under `root` that place the template `file` (a file of templates/ or
+    /// levels/), directly or through other templates: a change to a template can break them.
+    /// Empty for any other file.
+    static std::vector<std::filesystem::path> FilesPlacing(const std::filesystem::path& file,
+                                                           const std::filesystem::path& root);
     /// Every data file under the root.
     std::vector<std::filesystem::path> AllFiles() const;
 

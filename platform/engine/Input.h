@@ -15,7 +15,11 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { LeftAlt, LeftControl, Escape, Count };
+enum class Key { LeftAlt, LeftControl, Escape, F3, Count };
+
+/// The key of a name as data files and input scripts write it: LeftAlt or lalt, LeftControl or
+/// lctrl, Escape or esc, F3 or f3. False for any other name.
+bool KeyFromName(std::string_view name, Key& out);
 
 /// What the player does this frame, written by an input source (SDL or a script) at the start of
 /// the frame and read by the game. Positions in pixels, origin bottom-left.
@@ -34,6 +38,8 @@ struct Input {
     /// "Mouse X", "Mouse Y": pointer motion this frame; "Mouse ScrollWheel": wheel steps.
     float mouseX = 0, mouseY = 0, scrollWheel = 0;
     std::array<bool, static_cast<int>(Key::Count)> keys{};
+    /// Keys that went down this frame (held now, not held the frame before).
+    std::array<bool, static_cast<int>(Key::Count)> keysDown{};
     /// The on-screen or keyboard stick, each axis in -1..1.
     Vec2 joystick{0};
     Vec2 screenSize{1080, 1920};
@@ -42,6 +48,12 @@ struct Input {
     bool GetMouseButton(int button) const { return mouseHeld[button]; }
     bool GetMouseButtonDown(int button) const { return mouseDown[button]; }
     bool GetKey(Key key) const { return keys[static_cast<int>(key)]; }
+    bool GetKeyDown(Key key) const { return keysDown[static_cast<int>(key)]; }
+    /// Sets the held keys for this frame and, from the last frame's, the ones that went down.
+    void SetKeys(const std::array<bool, static_cast<int>(Key::Count)>& held) {
+        for (size_t i = 0; i < held.size(); ++i) keysDown[i] = held[i] && !keys[i];
+        keys = held;
+    }
     /// "Mouse X", "Mouse Y" or "Mouse ScrollWheel"; 0 for any other name.
     float GetAxis(std::string_view name) const;
 };

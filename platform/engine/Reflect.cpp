@@ -55,7 +55,7 @@ ReadResult ReadFloats(const Json& j, float* out, int minCount, int maxCount, int
     count = static_cast<int>(j.size());
     for (int i = 0; i < count; ++i) {
         if (!j[static_cast<size_t>(i)].is_number()) return AtIndex(static_cast<size_t>(i), "expected number");
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        if (!ToFloat(j[static_cast<size_t>(i)], out[i])) return AtIndex(static_cast<size_t>(i), "number out of range");
     }
     return {};
 }

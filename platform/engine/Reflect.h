@@ -15,7 +15,9 @@
 //       }
 //   };
 //   BS_REGISTER_COMPONENT(Tower)   // in Tower.cpp
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +77,8 @@ public:
     virtual SceneObject* ResolveObject(const std::string& id, std::string& error) = 0;
     /// Whether a template of this name can be loaded.
     virtual bool TemplateExists(const std::string& name) = 0;
+    /// Whether assets/FOLDER/NAME.json exists under a name the loader accepts.
+    virtual bool DataFileExists(std::string_view folder, std::string_view name) = 0;
 };
 
 /// Reads one JSON value into a field; returns an error text or nothing.
@@ -97,12 +101,21 @@ inline ReadResult KindError(const char* expected, const Json& j) {
     return std::string("expected ") + expected + ", got " + j.type_name();
 }
 
+/// A number that fits a float (a larger one would turn into infinity and spread through the
+/// transforms and the physics).
+inline bool ToFloat(const Json& j, float& out) {
+    const double v = j.get<double>();
+    if (!(std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 template <>
 struct FieldCodec<float> {
     static constexpr const char* kind = "number";
     static ReadResult Read(const Json& j, float& out, ReadContext&) {
         if (!j.is_number()) return KindError(kind, j);
-        out = j.get<float>();
+        if (!ToFloat(j, out)) return std::string("number out of range");
         return {};
     }
 };
@@ -111,6 +124,7 @@ struct FieldCodec<int> {
     static constexpr const char* kind = "integer";
     static ReadResult Read(const Json& j, int& out, ReadContext&) {
         if (!j.is_number_integer()) return KindError(kind, j);
+        if (j.is_number_unsigned() && j.get<uint64_t>() > INT32_MAX) return std::string("integer out of range");
         auto v = j.get<int64_t>();
         if (v < INT32_MIN || v > INT32_MAX) return std::string("integer out of range");
         out = static_cast<int>(v);
@@ -294,6 +308,19 @@ public:
         info_.fields.push_back(FieldInfo{std::move(name), FieldCodec<F>::kind,
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
+                                         }});
+        return *this;
+    }
+    /// A field whose value must also pass `check` once read (it names a data file, say), so that
+    /// the validator catches what only a load would find.
+    template <class F, class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Field(std::string name, F B::*member, ReadResult (*check)(const F&, ReadContext&)) {
+        info_.fields.push_back(FieldInfo{std::move(name), FieldCodec<F>::kind,
+                                         [member, check](Component& c, const Json& j, ReadContext& ctx) {
+                                             F& value = static_cast<T&>(c).*member;
+                                             if (auto e = FieldCodec<F>::Read(j, value, ctx)) return e;
+                                             return check(value, ctx);
                                          }});
         return *this;
     }

@@ -63,6 +63,15 @@ public:
         auto it = systemsByType_.find(std::type_index(typeid(S)));
         return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
     }
+    /// Adds a service made outside the registry (an app's own input source: a pilot, a replay,
+    /// a recorder). It takes part in every phase after the registered ones, in the order added.
+    template <class S>
+    S& AddSystem(std::unique_ptr<S> system) {
+        S& s = *system;
+        systemsByType_[std::type_index(typeid(S))] = &s;
+        systems_.push_back(std::move(system));
+        return s;
+    }
 
     // --- objects
     /// A new empty object (at the root, or under `parent` keeping a zero local placement).

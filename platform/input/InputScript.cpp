@@ -28,17 +28,6 @@ bool ReadPair(std::string_view text, Vec2& out, bool allowNegative) {
     return true;
 }
 
-bool ReadKey(std::string_view name, Key& out) {
-    static constexpr std::pair<std::string_view, Key> kKeys[] = {
-        {"LeftAlt", Key::LeftAlt}, {"LeftControl", Key::LeftControl}, {"Escape", Key::Escape}};
-    for (auto& [n, k] : kKeys)
-        if (n == name) {
-            out = k;
-            return true;
-        }
-    return false;
-}
-
 // Splits "a:b:c" into at most `max` parts; returns the count, or max + 1 when there are more.
 int SplitColons(std::string_view text, std::string_view* parts, int max) {
     int n = 0;
@@ -57,8 +46,8 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     auto at = text.find('@');
     if (at == std::string_view::npos) return "expected action@time";
     std::string_view action = text.substr(0, at);
-    std::string_view parts[4];
-    int n = SplitColons(text.substr(at + 1), parts, 3);
+    std::string_view parts[5];
+    int n = SplitColons(text.substr(at + 1), parts, 4);
     if (!ReadNumber(parts[0], e.start)) return "bad time \"" + std::string(parts[0]) + "\"";
     auto duration = [&](std::string_view d) -> std::string {
         if (!ReadNumber(d, e.duration)) return "bad duration \"" + std::string(d) + "\"";
@@ -85,7 +74,13 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     }
     if (action == "drag") {
         e.action = ScriptAction::Drag;
-        if (n != 3) return "expected drag@time:x0,y0>x1,y1:duration or drag@time:dx,dy:duration";
+        if (n != 3 && n != 4)
+            return "expected drag@time:x0,y0>x1,y1:duration[:button] or drag@time:dx,dy:duration[:button]";
+        if (n == 4) {
+            if (parts[3] == "0") e.button = 0;
+            else if (parts[3] == "2") e.button = 2;
+            else return "bad button \"" + std::string(parts[3]) + "\" (0 or 2)";
+        }
         auto arrow = parts[1].find('>');
         if (arrow == std::string_view::npos) {
             // Relative: from the screen centre by (dx, dy).
@@ -106,9 +101,17 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     }
     if (action == "key") {
         e.action = ScriptAction::Key;
-        if (n != 3) return "expected key@time:Name:duration";
-        if (!ReadKey(parts[1], e.key)) return "unknown key \"" + std::string(parts[1]) + "\"";
-        return duration(parts[2]);
+        if (n != 2 && n != 3) return "expected key@time:Name or key@time:Name:duration";
+        if (!KeyFromName(parts[1], e.key)) return "unknown key \"" + std::string(parts[1]) + "\"";
+        return n == 3 ? duration(parts[2]) : std::string();
+    }
+    if (action == "wheel") {
+        e.action = ScriptAction::Wheel;
+        double dy = 0;
+        if (n != 2) return "expected wheel@time:steps";
+        if (!ReadNumber(parts[1], dy, true)) return "bad wheel steps \"" + std::string(parts[1]) + "\"";
+        e.wheel = static_cast<float>(dy);
+        return {};
     }
     return "unknown action \"" + std::string(action) + "\"";
 }

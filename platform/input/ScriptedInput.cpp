@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -11,7 +12,17 @@ namespace {
 // Pointer axes read like a desktop mouse's: a tenth of the motion in pixels.
 constexpr float kPointerAxisScale = 0.1f;
 
-bool IsTouch(ScriptAction a) { return a == ScriptAction::Tap || a == ScriptAction::Hold || a == ScriptAction::Drag; }
+// Entries that become the first touch (a drag with the middle button is a mouse drag only).
+bool IsTouch(const ScriptEntry& e) {
+    return e.action == ScriptAction::Tap || e.action == ScriptAction::Hold ||
+           (e.action == ScriptAction::Drag && e.button == 0);
+}
+// Entries played with a stage of their own rather than by their time window: pointer contacts,
+// and keys and wheel turns that last one frame.
+bool IsStaged(const ScriptEntry& e) {
+    return e.action == ScriptAction::Tap || e.action == ScriptAction::Hold || e.action == ScriptAction::Drag ||
+           e.action == ScriptAction::Wheel || (e.action == ScriptAction::Key && e.duration == 0);
+}
 }  // namespace
 
 ScriptedInput::ScriptedInput(World& world, InputScript script)
@@ -32,7 +43,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Make(World& world, const WorldConf
 bool ScriptedInput::finished() const {
     for (size_t i = 0; i < tracks_.size(); ++i) {
         const ScriptEntry& e = script_.entries[i];
-        if (IsTouch(e.action)) {
+        if (IsStaged(e)) {
             if (tracks_[i].stage != Stage::Done) return false;
         } else if (world().time.unscaledTime < e.start + e.duration) {
             return false;
@@ -69,9 +80,12 @@ void ScriptedInput::PollInput() {
     in.mouseDown.fill(false);
     in.mouseUp.fill(false);
     in.mouseHeld.fill(false);
-    in.keys.fill(false);
     in.joystick = Vec2(0);
     in.mouseX = in.mouseY = in.scrollWheel = 0;
+    std::array<bool, static_cast<int>(Key::Count)> keys{};
+    // Motion of a middle-button drag, read on the pointer axes when no touch moves them.
+    bool middleMoved = false;
+    Vec2 middleDelta{0};
 
     for (size_t i = 0; i < tracks_.size(); ++i) {
         const ScriptEntry& e = script_.entries[i];
@@ -81,50 +95,81 @@ void ScriptedInput::PollInput() {
             case ScriptAction::Stick:
                 if (inWindow) in.joystick += e.from;
                 continue;
-            case ScriptAction::Key:
-                if (inWindow) {
-                    in.keys[static_cast<int>(e.key)] = true;
+            case ScriptAction::Key: {
+                bool held = inWindow;
+                if (e.duration == 0 && t.stage == Stage::Waiting && now >= e.start) {
+                    held = true;
+                    t.stage = Stage::Done;
+                }
+                if (held) {
+                    keys[static_cast<int>(e.key)] = true;
                     // Escape ends the app, as it does at the keyboard.
                     if (e.key == Key::Escape) w.RequestQuit();
+                }
+                continue;
+            }
+            case ScriptAction::Wheel:
+                if (t.stage == Stage::Waiting && now >= e.start) {
+                    in.scrollWheel += e.wheel;
+                    t.stage = Stage::Done;
                 }
                 continue;
             default:
                 break;
         }
         if (t.stage == Stage::Done || now < e.start) continue;
-        if (in.touchCount == Input::kMaxTouches) continue;
+        const bool touch = IsTouch(e);
+        if (touch && in.touchCount == Input::kMaxTouches) continue;
 
-        Touch& touch = in.touches[in.touchCount];
-        touch.fingerId = static_cast<int>(i);
+        // Where the contact is this frame, and how it changed.
+        TouchPhase phase;
+        Vec2 position, delta{0};
         if (t.stage == Stage::Waiting) {
             t.stage = Stage::Down;
             t.beganFrame = frame;
             // A drag lands on its start point, however late the frame comes.
             t.lastPoint = StartOf(e);
-            touch.phase = TouchPhase::Began;
-            touch.position = ToInput(t.lastPoint);
-            touch.deltaPosition = Vec2(0);
-            if (in.touchCount == 0) in.firstTouchBeganSinceStep = true;
-            if (e.action == ScriptAction::Tap)
-                if (auto* ui = w.System<UiSystem>()) ui->Tap(touch.position);
+            phase = TouchPhase::Began;
+            position = ToInput(t.lastPoint);
         } else {
-            // A touch always stays down for at least one frame after the one it began on.
+            // A contact always stays down for at least one frame after the one it began on.
             const bool ends = frame > t.beganFrame && (e.action == ScriptAction::Tap || now >= e.start + e.duration);
             Vec2 p = ends ? EndOf(e) : PointOf(e, now);
-            Vec2 delta = ToInput(p) - ToInput(t.lastPoint);
+            delta = ToInput(p) - ToInput(t.lastPoint);
             t.lastPoint = p;
-            touch.position = ToInput(p);
-            touch.deltaPosition = delta;
+            position = ToInput(p);
             if (ends) {
-                touch.phase = TouchPhase::Ended;
+                phase = TouchPhase::Ended;
                 t.stage = Stage::Done;
             } else {
-                touch.phase = delta == Vec2(0) ? TouchPhase::Stationary : TouchPhase::Moved;
+                phase = delta == Vec2(0) ? TouchPhase::Stationary : TouchPhase::Moved;
             }
+        }
+
+        if (!touch) {
+            // The middle button alone: held from the first frame to the last, as a mouse is.
+            in.mousePosition = position;
+            in.mouseHeld[2] = phase != TouchPhase::Ended;
+            in.mouseDown[2] = in.mouseDown[2] || phase == TouchPhase::Began;
+            in.mouseUp[2] = in.mouseUp[2] || phase == TouchPhase::Ended;
+            middleDelta += delta;
+            middleMoved = true;
+            continue;
+        }
+        Touch& out = in.touches[in.touchCount];
+        out.fingerId = static_cast<int>(i);
+        out.phase = phase;
+        out.position = position;
+        out.deltaPosition = delta;
+        if (phase == TouchPhase::Began) {
+            if (in.touchCount == 0) in.firstTouchBeganSinceStep = true;
+            if (e.action == ScriptAction::Tap)
+                if (auto* ui = w.System<UiSystem>()) ui->Tap(position);
         }
         ++in.touchCount;
     }
     in.joystick = glm::clamp(in.joystick, Vec2(-1), Vec2(1));
+    in.SetKeys(keys);
 
     // The first touch doubles as the left mouse button.
     if (in.touchCount > 0) {
@@ -137,6 +182,9 @@ void ScriptedInput::PollInput() {
             in.mouseX = first.deltaPosition.x * kPointerAxisScale;
             in.mouseY = first.deltaPosition.y * kPointerAxisScale;
         }
+    } else if (middleMoved) {
+        in.mouseX = middleDelta.x * kPointerAxisScale;
+        in.mouseY = middleDelta.y * kPointerAxisScale;
     }
 }
 

@@ -11,8 +11,10 @@ namespace bs {
 /// unscaled clock. Made only when the world's config carries a script. Touch points become
 /// input touches (bottom-left origin, so a script point (x, y) arrives at (x, height - y)); the
 /// first touch is mirrored as mouse button 0 and its motion as the pointer axes; a tap also taps
-/// the UI (UiSystem::Tap) at its point on the frame it begins. A held Escape key asks the world
-/// to quit, as the keyboard's does. Sticks held at once add up (clamped to -1..1).
+/// the UI (UiSystem::Tap) at its point on the frame it begins. A middle-button drag holds mouse
+/// button 2 and moves the pointer and its axes, with no touch; a wheel entry sets "Mouse
+/// ScrollWheel" for one frame. A held Escape key asks the world to quit, as the keyboard's does.
+/// Sticks held at once add up (clamped to -1..1).
 class ScriptedInput : public Subsystem {
 public:
     ScriptedInput(World& world, InputScript script);

@@ -21,6 +21,17 @@ bool YawOf(const SceneObject& o, float& yaw) {
 }
 }  // namespace
 
+Vec2 TwinStickMotor::StickToward(Vec3 direction) const {
+    const float length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (length < 1e-6f) return Vec2(0);
+    float camYaw = 0;
+    if (SceneObject* cam = camera.Get()) YawOf(*cam, camYaw);
+    const float s = std::sin(camYaw), c = std::cos(camYaw);
+    const float x = direction.x / length, z = direction.z / length;
+    // The inverse of the turn in OnPhysics.
+    return Vec2(x * c - z * s, x * s + z * c);
+}
+
 void TwinStickMotor::OnFirstFrame() { body_ = GetComponent<Rigidbody>(); }
 
 void TwinStickMotor::Halt() {

@@ -21,6 +21,10 @@ public:
     /// Stick deflections shorter than this read as released.
     float deadZone = 0.1f;
 
+    /// The stick deflection (length 1, or 0 for a zero direction) that moves the body along the
+    /// world direction `direction` (its y ignored) with the camera as it stands now.
+    Vec2 StickToward(Vec3 direction) const;
+
     void OnFirstFrame() override;
     void OnPhysics() override;
     void OnDisable() override;

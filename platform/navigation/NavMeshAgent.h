@@ -67,6 +67,8 @@ private:
     Vec3 placedAt_{0};
     Vec3 destination_{0};
     bool hasDestination_ = false;
+    // The point asked for that gave destination_ (before it was moved onto the mesh).
+    Vec3 requested_{0};
     // Set by SetDestination, cleared by the first crowd update after it.
     bool requestFresh_ = false;
     bool planning_ = false;

@@ -68,6 +68,12 @@ public:
     /// is room: a goal on the very edge cannot be reached by an agent that keeps off walls.
     virtual bool NearestOpenPoint(Vec3 p, Vec3 extents, float clearance, Vec3& out) const = 0;
 
+    /// The corners of the shortest path over the mesh from near `from` to near `to` (both
+    /// looked up within `extents`), the end included, appended to `corners` after clearing it.
+    /// When `to` cannot be reached the path ends at the reachable point closest to it. False
+    /// when either end is off the mesh.
+    virtual bool FindPath(Vec3 from, Vec3 to, Vec3 extents, std::vector<Vec3>& corners) const = 0;
+
     /// Adds an agent at the mesh point nearest `position`; -1 when none is near or crowd is full.
     virtual int AddAgent(Vec3 position, const NavAgentParams& params) = 0;
     virtual void RemoveAgent(int index) = 0;

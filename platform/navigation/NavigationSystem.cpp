@@ -87,6 +87,12 @@ bool NavigationSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& ou
     return true;
 }
 
+bool NavigationSystem::FindPath(Vec3 from, Vec3 to, float maxDistance, std::vector<Vec3>& corners) const {
+    corners.clear();
+    if (!backend_->hasMesh() || maxDistance < 0) return false;
+    return backend_->FindPath(from, to, Vec3(maxDistance), corners);
+}
+
 void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
     std::vector<Collider*> colliders;
     for (SceneObject* o : world().objects()) {
@@ -196,15 +202,19 @@ void NavigationSystem::Unplace(NavMeshAgent& agent) {
 
 bool NavigationSystem::RequestDestination(NavMeshAgent& agent, Vec3 target) {
     if (agent.crowdIndex_ < 0) return false;
+    // Game code sets the same destination every frame; that keeps the walk (or the arrival)
+    // rather than planning again. The very same point needs no search of the mesh either.
+    const bool keeping = agent.hasDestination_ && (agent.moving_ || agent.arrived_);
+    if (keeping && target == agent.requested_) return true;
     Vec3 goal;
     float clearance = ParamsOf(agent, settings).radius + kWallMargin;
     if (!backend_->NearestOpenPoint(target, kDestinationExtents, clearance, goal)) return false;
-    // Game code sets the same destination every frame; that keeps the walk (or the arrival)
-    // rather than planning again.
-    if (agent.hasDestination_ && (agent.moving_ || agent.arrived_) &&
-        SqrMagnitude(goal - agent.destination_) <= kSameGoal)
+    if (keeping && SqrMagnitude(goal - agent.destination_) <= kSameGoal) {
+        agent.requested_ = target;
         return true;
+    }
     if (!backend_->RequestMove(agent.crowdIndex_, goal)) return false;
+    agent.requested_ = target;
     agent.arrived_ = false;
     agent.destination_ = goal;
     agent.hasDestination_ = true;

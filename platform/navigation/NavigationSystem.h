@@ -28,6 +28,10 @@ public:
     bool hasNavMesh() const;
     /// The mesh point nearest `position` no farther than `maxDistance`.
     bool SamplePosition(Vec3 position, float maxDistance, Vec3& out) const;
+    /// The corners of the shortest walk over the mesh from `from` to `to` (both within
+    /// `maxDistance` of the mesh), the end included; see NavMeshBackend::FindPath. False (and
+    /// `corners` empty) without a mesh or when an end is off it.
+    bool FindPath(Vec3 from, Vec3 to, float maxDistance, std::vector<Vec3>& corners) const;
     /// Builds the navmesh again from the scene as it is now; agents are placed again.
     void Rebuild();
 

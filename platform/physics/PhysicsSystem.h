@@ -42,6 +42,7 @@ class PhysicsSystem : public Subsystem {
     Vec3 gravity{0, -9.81f, 0};
 
     void FixedStep(float dt) override;
+    void SceneUnloading() override;
     void SceneCleared() override;
     void Shutdown() override;
 

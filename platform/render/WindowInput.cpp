@@ -103,9 +103,12 @@ void WindowInput::EndFrame(const HeldKeys& keys) {
     in.mouseX = motion_.x * kPointerAxisScale;
     in.mouseY = motion_.y * kPointerAxisScale;
     in.scrollWheel = wheel_;
-    in.keys[static_cast<int>(Key::LeftAlt)] = keys.leftAlt;
-    in.keys[static_cast<int>(Key::LeftControl)] = keys.leftControl;
-    in.keys[static_cast<int>(Key::Escape)] = keys.escape;
+    std::array<bool, static_cast<int>(Key::Count)> held{};
+    held[static_cast<int>(Key::LeftAlt)] = keys.leftAlt;
+    held[static_cast<int>(Key::LeftControl)] = keys.leftControl;
+    held[static_cast<int>(Key::Escape)] = keys.escape;
+    held[static_cast<int>(Key::F3)] = keys.f3;
+    in.SetKeys(held);
     Vec2 direction = keys.direction;
     if (glm::length(direction) > 1) direction = glm::normalize(direction);
     in.joystick = glm::clamp(direction + stick_.value(), Vec2(-1), Vec2(1));

@@ -11,7 +11,7 @@ class World;
 
 /// Held keys the game reads, sampled once per frame.
 struct HeldKeys {
-    bool leftAlt = false, leftControl = false, escape = false;
+    bool leftAlt = false, leftControl = false, escape = false, f3 = false;
     /// WASD / arrows as a direction, each axis -1..1.
     Vec2 direction{0};
 };

@@ -1,6 +1,19 @@
 #include "platform/ui/ActiveToggle.h"
 
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+
 namespace bs {
+
+void ActiveToggle::OnCreate() {
+    if (key.empty()) return;
+    hasKey_ = KeyFromName(key, key_);
+    if (!hasKey_) log::Warn("ActiveToggle on \"" + gameObject().name + "\": unknown key \"" + key + "\"");
+}
+
+void ActiveToggle::OnFrame() {
+    if (hasKey_ && world().input.GetKeyDown(key_)) Toggle();
+}
 
 void ActiveToggle::Toggle() {
     if (target) target->SetActive(!target->activeSelf());
@@ -16,6 +29,7 @@ void ActiveToggle::Hide() {
 
 void ActiveToggle::Describe(TypeBuilder<ActiveToggle>& t) {
     t.Field("target", &ActiveToggle::target)
+        .Field("key", &ActiveToggle::key)
         .Entry("Toggle", &ActiveToggle::Toggle)
         .Entry("Show", &ActiveToggle::Show)
         .Entry("Hide", &ActiveToggle::Hide);

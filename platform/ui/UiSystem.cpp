@@ -56,10 +56,20 @@ Button* UiSystem::ButtonAt(Vec2 p) const {
 }
 
 Button* UiSystem::Tap(Vec2 screenPoint) {
+    if (tapsFrame_ != world().time.frameCount) {
+        taps_.clear();
+        tapsFrame_ = world().time.frameCount;
+    }
+    taps_.push_back(screenPoint);
     Vec2 topLeft{screenPoint.x, screenSize().y - screenPoint.y};
     Button* b = ButtonAt(topLeft);
     if (b) b->Click();
     return b;
+}
+
+std::span<const Vec2> UiSystem::TapsThisFrame() const {
+    if (tapsFrame_ != world().time.frameCount) return {};
+    return taps_;
 }
 
 void UiSystem::AddLabel(Rect rect, std::string_view text, const gui::GuiStyle& style) {

@@ -44,6 +44,8 @@ public:
     /// holds the point. `screenPoint` is in input coordinates: pixels, origin bottom-left, as
     /// touches report them. Returns the clicked button or nullptr.
     Button* Tap(Vec2 screenPoint);
+    /// The points tapped in this frame (input coordinates), in order: what a recording keeps.
+    std::span<const Vec2> TapsThisFrame() const;
     /// The same hit test in screen coordinates (top-left origin, y down), without clicking.
     Button* ButtonAt(Vec2 topLeftPoint) const;
 
@@ -85,6 +87,9 @@ private:
     size_t labelCount_ = 0;
     bool overlayOpen_ = false;
     const CanvasScaler* canvasScaler_ = nullptr;
+    // This frame's taps; emptied by the first tap of a later frame.
+    std::vector<Vec2> taps_;
+    long tapsFrame_ = -1;
 };
 
 }  // namespace bs

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "agents/AIManager.h"
+#include "combat/CornermanManager.h"
 #include "match/GameManager.h"
 #include "match/MyGameManager.h"
 #include "platform/engine/World.h"
@@ -34,8 +35,22 @@ public:
     bool ok() const { return blue && green && yellow && purple; }
     /// Runs frames until `seconds` of game time have passed.
     void Run(float seconds) {
-        for (int n = static_cast<int>(seconds / frameTime_ + 0.5f); n > 0; --n) world->Frame(frameTime_);
+        for (int n = static_cast<int>(seconds / frameTime_ + 0.5f); n > 0; --n) {
+            if (holdSoldiers) HoldSoldiers();
+            world->Frame(frameTime_);
+        }
     }
+    /// Keeps every soldier of blue and green pausing where it stands (tests about spawning, where
+    /// a fight would take soldiers away).
+    void HoldSoldiers() {
+        for (AIManager* w : {blue, green})
+            for (auto& s : w->creeps)
+                if (auto* c = s ? s->Get<CornermanManager>() : nullptr) {
+                    c->calculateDelay = 1;
+                    c->delay = 1e9f;
+                }
+    }
+    bool holdSoldiers = false;
     /// The three computer workers.
     AIManager* computer(int i) const { return i == 0 ? green : i == 1 ? yellow : purple; }
 

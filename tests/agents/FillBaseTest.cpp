@@ -14,6 +14,7 @@ class FillBase : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(a.ok());
+        a.holdSoldiers = true;
         a.Run(0.6f);
     }
     // Loads `stacks` on the worker's back and pours them at its `type` pad, with its own steps

@@ -118,6 +118,8 @@ TEST_P(Unattended, TheComputersWorkersKeepGoingAndOnlyGreenSpawns) {
     constexpr float kSeconds = 75;
     test::AgentWorld a("tap@0.5", GetParam().frameTime);
     ASSERT_TRUE(a.ok());
+    // Green's soldiers would take the idle player's core well before 75 s.
+    a.blue->myNexus->life = 1e6f;
     std::ostringstream out;
     TraceObserver trace(*a.world, out);
     const int frames = int(kSeconds / GetParam().frameTime);

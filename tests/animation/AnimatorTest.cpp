@@ -100,6 +100,19 @@ TEST_F(AnimatorTest, EventsOfAClipThatDoesNotLoopFireOnceIncludingTheEnd) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"1:a", "5:d"}));
 }
 
+TEST_F(AnimatorTest, EventsReachOnlyEnabledComponents) {
+    Animator& a = Make("once", R"({"states": {"s": {"length": 0.5, "events": [{"time": 0.2, "call": "Early"}]}},
+                                   "default": "s"})");
+    SceneObject& o = a.gameObject();
+    o.Get<EventLog>()->SetEnabled(false);
+    o.Add<EventLog>();
+    LogCapture log;
+    Run(10, 0.1f);
+    // The second, enabled log heard it once; the switched-off one did not.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"2:a"}));
+    EXPECT_FALSE(log.Contains("no component has that entry"));
+}
+
 const char* kMover = R"({
   "parameters": {"walk": "bool", "jump": "trigger", "land": "trigger"},
   "default": "idle",

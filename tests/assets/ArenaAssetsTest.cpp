@@ -274,12 +274,15 @@ TEST_P(ArenaLevel, WalkingPlacesAreOnTheNavmeshAndFallZonesOffTheGround) {
         for (auto* g : ground)
             EXPECT_LT(OverlapArea(TriggerOf(*zone)->WorldBounds(), g->Get<Collider>()->WorldBounds()), 0.01f)
                 << zone->name << " over " << g->name;
-    // Workers start clear of every trigger: the player's would fall, trip or start filling, a
-    // computer worker would pour an empty load at once.
+    // Workers start clear of every trigger they react to: the player's would fall, trip or start
+    // filling, a computer worker would pour an empty load at once. (A core's ground box only
+    // takes blows from weapons.)
+    const std::set<std::string> workerTags = {"zemin", "engel", "melee", "ranged"};
     for (auto* w : workers) {
         Bounds body = w->gameObject().Get<CapsuleCollider>()->WorldBounds();
         for (auto* o : world->objects()) {
-            if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && o != &w->gameObject()) {
+            if (auto* t = TriggerOf(*o); t && o->activeInHierarchy() && o != &w->gameObject() &&
+                                         workerTags.contains(o->tag())) {
                 EXPECT_FALSE(t->WorldBounds().Intersects(body)) << w->gameObject().name << " in " << o->name;
             }
         }
@@ -339,6 +342,8 @@ TEST_P(ArenaLevel, TeamsDifferByShapeNotOnlyColour) {
 }
 
 TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
+    // Green's soldiers would take the idle player's core before the health tower rises.
+    m->blueAIManager->myNexus->life = 1e6f;
     Frames(60);  // the tap at 0.5 s starts the round
     EXPECT_EQ(m->gameState, GameState::Start);
     for (auto& o : loader->toCloseObjects) EXPECT_FALSE(o->activeSelf()) << o->name;
@@ -362,10 +367,16 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
     const std::string expected[] = {"navmesh of", "collectibleTowers.Count >= 4", "myNexus.isAttacked == true",
                                     "midMan != MidMan.Player", "go base"};
     std::vector<std::string> problems;
-    for (auto& line : log->lines)
-        if (std::none_of(std::begin(expected), std::end(expected),
-                         [&](const std::string& e) { return line.find(e) != std::string::npos; }))
+    // The social SDK's start-up says so once, on the first load only.
+    int started = 0;
+    for (auto& line : log->lines) {
+        if (line == "Initialized the Facebook SDK")
+            ++started;
+        else if (std::none_of(std::begin(expected), std::end(expected),
+                              [&](const std::string& e) { return line.find(e) != std::string::npos; }))
             problems.push_back(line);
+    }
+    EXPECT_EQ(started, 1);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 

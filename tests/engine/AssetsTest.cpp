@@ -144,6 +144,37 @@ TEST_F(AssetsTest, APlacementMayReferToObjectsOutsideTheTemplate) {
     EXPECT_TRUE(sample->partnerSetAtCreation);
 }
 
+TEST_F(AssetsTest, APlacementMayAddComponentsThatReferIntoTheCopy) {
+    w.assets.Write("templates/pair.json", R"({"root": {"name": "pair", "components": [{"type": "Sample"}],
+        "children": [{"name": "inner", "id": "in", "components": [{"type": "Part", "value": 4}]}]}})");
+    w.assets.Write("scenes/s.json", R"({"objects": [
+        {"name": "anchor", "id": "anchor"},
+        {"template": "pair", "id": "p", "with": {"Sample.enabled": false},
+         "components": [{"type": "Part", "value": 9},
+                        {"type": "Sample", "partner": "anchor", "part": "p/in", "list": ["p", "p/in"]}]}]})");
+    ASSERT_TRUE(w->LoadSceneNow("s"));
+    SceneObject* pair = w->FindByName("pair");
+    ASSERT_TRUE(pair);
+    std::vector<Sample*> samples;
+    pair->GetAll(samples);
+    ASSERT_EQ(samples.size(), 2u);
+    // The template's own component comes first and keeps its override.
+    EXPECT_FALSE(samples[0]->enabled());
+    EXPECT_FALSE(samples[0]->partner);
+    EXPECT_TRUE(samples[1]->enabled());
+    EXPECT_TRUE(samples[1]->partnerSetAtCreation);
+    EXPECT_EQ(samples[1]->part->value, 4);
+    ASSERT_EQ(samples[1]->list.size(), 2u);
+    EXPECT_EQ(samples[1]->list[0].Get(), pair);
+    EXPECT_EQ(pair->Get<Part>()->value, 9);
+
+    // Its problems are the placing file's.
+    w.assets.Write("scenes/bad.json", R"({"objects": [{"template": "pair", "components": [{"type": "Nope"}]}]})");
+    LogCapture quiet;
+    EXPECT_FALSE(w->LoadSceneNow("bad"));
+    EXPECT_TRUE(quiet.Contains("/objects/0/components/0/type")) << (quiet.lines.empty() ? "" : quiet.lines[0]);
+}
+
 TEST_F(AssetsTest, APlacementMayAddComponentsToThePlacedRoot) {
     w.assets.Write("templates/body.json", R"({"root": {"name": "body", "components": [{"type": "Part", "value": 1}],
         "children": [{"name": "arm", "id": "arm"}]}})");

@@ -23,6 +23,10 @@ TEST(InputScriptParse, ReadsEveryEntryKind) {
         {"drag@1:-30,40:0.5", ScriptAction::Drag, 1, 0.5, false, {0, 0}, {-30, 40}},
         {"stick@0:-1,0.5:2", ScriptAction::Stick, 0, 2, false, {-1, 0.5f}, {0, 0}},
         {"key@4:Escape:0.1", ScriptAction::Key, 4, 0.1, false, {0, 0}, {0, 0}},
+        {"key@2:lalt", ScriptAction::Key, 2, 0, false, {0, 0}, {0, 0}},
+        {"wheel@1.5:-2", ScriptAction::Wheel, 1.5, 0, false, {0, 0}, {0, 0}},
+        {"drag@1:0,-50:0.5:2", ScriptAction::Drag, 1, 0.5, false, {0, 0}, {0, -50}},
+        {"drag@1:10,20>30,40:1:0", ScriptAction::Drag, 1, 1, true, {10, 20}, {30, 40}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -38,6 +42,24 @@ TEST(InputScriptParse, ReadsEveryEntryKind) {
         EXPECT_EQ(e.from, c.from);
         EXPECT_EQ(e.to, c.to);
     }
+}
+
+TEST(InputScriptParse, KeyNamesWheelStepsAndDragButtons) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("key@0:lalt key@0:LeftControl:1 key@0:lctrl key@0:f3 key@0:esc wheel@0:2.5 "
+                                 "drag@0:0,0:1 drag@0:0,0:1:2",
+                                 s, error))
+        << error;
+    ASSERT_EQ(s.entries.size(), 8u);
+    EXPECT_EQ(s.entries[0].key, Key::LeftAlt);
+    EXPECT_EQ(s.entries[1].key, Key::LeftControl);
+    EXPECT_EQ(s.entries[2].key, Key::LeftControl);
+    EXPECT_EQ(s.entries[3].key, Key::F3);
+    EXPECT_EQ(s.entries[4].key, Key::Escape);
+    EXPECT_FLOAT_EQ(s.entries[5].wheel, 2.5f);
+    EXPECT_EQ(s.entries[6].button, 0);
+    EXPECT_EQ(s.entries[7].button, 2);
 }
 
 TEST(InputScriptParse, SeparatorsOrderAndEndTime) {
@@ -80,6 +102,11 @@ TEST(InputScriptParse, RejectsMalformedEntriesNamingThem) {
         {"stick@1:0,1", "stick@1:0,1", "expected stick"},
         {"key@1:Space:1", "key@1:Space:1", "unknown key"},
         {"swipe@1", "swipe@1", "unknown action"},
+        {"key@1", "key@1", "expected key"},
+        {"wheel@1", "wheel@1", "expected wheel"},
+        {"wheel@1:up", "wheel@1:up", "bad wheel steps"},
+        {"drag@1:0,0:1:1", "drag@1:0,0:1:1", "bad button"},
+        {"drag@1:0,0:1:2:5", "drag@1:0,0:1:2:5", "expected drag"},
         // A good entry before the bad one does not hide it.
         {"tap@1 tap@2;hold@x:1", "hold@x:1", "bad time"},
     };

@@ -158,6 +158,51 @@ TEST_F(ScriptedInputTest, StickAndKeyAreHeldForTheirDuration) {
     EXPECT_TRUE(world->quitRequested());
 }
 
+TEST_F(ScriptedInputTest, MiddleDragWheelAndOneFrameKeys) {
+    // A middle-button drag up the screen with Alt and Control held, a wheel turn, and a press
+    // of F3 that lasts one frame.
+    Start("key@0.05:lalt:0.2 key@0.05:lctrl:0.2 drag@0.05:0,-60:0.1:2 wheel@0.3:-3 key@0.4:F3");
+    struct Seen {
+        bool middle, middleDown, alt, ctrl, f3, f3Down;
+        int touches;
+        float mouseY, wheel;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 40; ++i) {
+        world->Frame(test::kFrame);
+        const Input& in = world->input;
+        seen.push_back({in.GetMouseButton(2), in.GetMouseButtonDown(2), in.GetKey(Key::LeftAlt),
+                        in.GetKey(Key::LeftControl), in.GetKey(Key::F3), in.GetKeyDown(Key::F3), in.touchCount,
+                        in.GetAxis("Mouse Y"), in.GetAxis("Mouse ScrollWheel")});
+    }
+    int middleFrames = 0, downs = 0, f3Frames = 0, f3Downs = 0, wheelFrames = 0;
+    float travelled = 0, wheel = 0;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.touches, 0);  // the middle button is no touch
+        middleFrames += s.middle;
+        downs += s.middleDown;
+        if (s.middle) {
+            EXPECT_TRUE(s.alt);
+            EXPECT_TRUE(s.ctrl);
+        }
+        travelled += s.mouseY;
+        f3Frames += s.f3;
+        f3Downs += s.f3Down;
+        wheelFrames += s.wheel != 0;
+        wheel += s.wheel;
+    }
+    EXPECT_GE(middleFrames, 5);
+    EXPECT_EQ(downs, 1);
+    // 60 pixels up the screen is +60 in input, a tenth of it on the axis.
+    EXPECT_NEAR(travelled, 6, 1e-3f);
+    EXPECT_EQ(wheelFrames, 1);
+    EXPECT_FLOAT_EQ(wheel, -3);
+    EXPECT_EQ(f3Frames, 1);
+    EXPECT_EQ(f3Downs, 1);
+    EXPECT_FALSE(seen.back().alt);
+    EXPECT_TRUE(world->System<ScriptedInput>()->finished());
+}
+
 TEST_F(ScriptedInputTest, TapClicksTheButtonUnderIt) {
     // One tap on the centred button, one beside it.
     Start("tap@0.05 tap@0.2:10,10");

@@ -24,6 +24,9 @@ private:
     std::filesystem::path path_;
 };
 
+/// The whole of a text file ("" when it cannot be read).
+std::string ReadText(const std::filesystem::path& file);
+
 inline constexpr float kFrame = 1.0f / 60.0f;
 
 class TestWorld {

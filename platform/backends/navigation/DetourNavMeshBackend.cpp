@@ -98,6 +98,35 @@ public:
         return true;
     }
 
+    bool FindPath(Vec3 from, Vec3 to, Vec3 extents, std::vector<Vec3>& corners) const override {
+        corners.clear();
+        if (!query_) return false;
+        dtPolyRef startRef = 0, endRef = 0;
+        float start[3], end[3];
+        if (dtStatusFailed(query_->findNearestPoly(&from.x, &extents.x, &filter_, &startRef, start)) || startRef == 0 ||
+            dtStatusFailed(query_->findNearestPoly(&to.x, &extents.x, &filter_, &endRef, end)) || endRef == 0)
+            return false;
+        constexpr int kMaxPolys = 256;
+        dtPolyRef polys[kMaxPolys];
+        int polyCount = 0;
+        if (dtStatusFailed(query_->findPath(startRef, endRef, start, end, &filter_, polys, &polyCount, kMaxPolys)) ||
+            polyCount == 0)
+            return false;
+        // A partial path ends on its last polygon: aim at that polygon's point nearest the goal.
+        if (polys[polyCount - 1] != endRef) {
+            float closest[3];
+            if (dtStatusSucceed(query_->closestPointOnPoly(polys[polyCount - 1], end, closest, nullptr)))
+                dtVcopy(end, closest);
+        }
+        float straight[kMaxPolys * 3];
+        int straightCount = 0;
+        if (dtStatusFailed(query_->findStraightPath(start, end, polys, polyCount, straight, nullptr, nullptr,
+                                                    &straightCount, kMaxPolys)))
+            return false;
+        for (int i = 0; i < straightCount; ++i) corners.push_back(ToVec(&straight[i * 3]));
+        return !corners.empty();
+    }
+
     int AddAgent(Vec3 position, const NavAgentParams& params) override {
         if (!crowd_) return -1;
         dtCrowdAgentParams p = ToDetour(params);

@@ -112,6 +112,9 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
     int generation = 0;
+    // Between a scene's SceneUnloading and the next SceneCleared: its objects are being torn
+    // down from a world already gone.
+    bool unloading = false;
     uint32_t nextId = 1;
     Vec3 appliedGravity{0, -9.81f, 0};
 

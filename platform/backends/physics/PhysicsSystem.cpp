@@ -89,9 +89,12 @@ float DampingForDrag(float drag, float dt) {
 // --- the Bullet world ------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::MakeWorld() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    dispatcher->setNearCallback(SkipTriggersNearCallback);
+    // The configuration's memory pools (megabytes) serve world after world.
+    if (!config) {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        dispatcher->setNearCallback(SkipTriggersNearCallback);
+    }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -99,7 +102,6 @@ void PhysicsSystem::Impl::MakeWorld() {
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
-    ++generation;
     previous.clear();
     current.clear();
     began.clear();
@@ -107,6 +109,17 @@ void PhysicsSystem::Impl::MakeWorld() {
 
 void PhysicsSystem::Impl::DropWorld() {
     if (dynamics) {
+        // The broadphase pairs go first, all at once: removing an object looks through every
+        // pair for its own, so removing objects one by one from a crowded world costs objects
+        // times pairs (5,000 triggers on one object took minutes and held 12.5 million pairs).
+        // One pass frees the contact algorithms (trigger pairs have none); the list is then
+        // emptied whole. Its hash index is left stale, which is safe: until the broadphase is
+        // deleted below, only removals run, and they walk the (now empty) list.
+        btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            if (pairs[i].m_algorithm) cache->cleanOverlappingPair(pairs[i], dispatcher.get());
+        pairs.resize(0);
         for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
@@ -114,8 +127,6 @@ void PhysicsSystem::Impl::DropWorld() {
     dynamics.reset();
     solver.reset();
     broadphase.reset();
-    dispatcher.reset();
-    config.reset();
 }
 
 void PhysicsSystem::Impl::WakeAround(const btCollisionObject& object) {
@@ -394,6 +405,12 @@ void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
 
 void PhysicsSystem::Impl::Attach(Collider& c) {
     PhysicsCollider& pc = *c.state_;
+    if (unloading) {
+        // Left for the next scene's first step, should its object outlive the teardown.
+        pc.attached = false;
+        if (std::find(pending.begin(), pending.end(), &pc) == pending.end()) pending.push_back(&pc);
+        return;
+    }
     pc.attached = true;
     Rigidbody* rb = pc.trigger ? nullptr : BodyFor(c);
     if (rb) {
@@ -416,7 +433,8 @@ void PhysicsSystem::Impl::Detach(Collider& c) {
         std::erase(b->members, &pc);
         pc.body = nullptr;
         pc.childIndex = -1;
-        RebuildBody(*b);
+        // In a teardown the body waits for the next scene (if it outlives this one).
+        if (!unloading) RebuildBody(*b);
     } else {
         RemoveLoose(pc);
     }
@@ -425,6 +443,7 @@ void PhysicsSystem::Impl::Detach(Collider& c) {
 // --- each step -------------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::FlushPending() {
+    if (unloading) return;
     // Attaching may switch nothing on or off, so the list is stable while it runs.
     for (size_t i = 0; i < pending.size(); ++i) {
         PhysicsCollider& pc = *pending[i];
@@ -623,6 +642,7 @@ PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_u
     impl_->world = &world;
     impl_->self = this;
     impl_->MakeWorld();
+    impl_->generation = 1;
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -630,6 +650,8 @@ PhysicsSystem::~PhysicsSystem() {
     for (auto& b : impl_->bodies) b->owner->body_ = nullptr;
     for (auto& c : impl_->colliders) c->owner->state_ = nullptr;
     impl_->DropWorld();
+    impl_->dispatcher.reset();
+    impl_->config.reset();
 }
 
 void PhysicsSystem::FixedStep(float dt) {
@@ -642,10 +664,30 @@ void PhysicsSystem::FixedStep(float dt) {
     m.Deliver();
 }
 
-void PhysicsSystem::SceneCleared() {
+void PhysicsSystem::SceneUnloading() {
+    // The scene's world goes whole; what its objects then take away one by one is only our own
+    // bookkeeping. Queries during the teardown see an empty world.
     Impl& m = *impl_;
     m.DropWorld();
     m.MakeWorld();
+    for (auto& b : m.bodies) {
+        while (b->compound->getNumChildShapes() > 0)
+            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+        b->body->setCollisionShape(m.emptyShape.get());
+    }
+    // Colliders keep their places in `loose` (a removed body hands its carried triggers on
+    // through it); only their Bullet objects went with the world.
+    for (auto& c : m.colliders)
+        if (!c->body) c->object.reset();
+    m.unloading = true;
+}
+
+void PhysicsSystem::SceneCleared() {
+    Impl& m = *impl_;
+    m.unloading = false;
+    m.DropWorld();
+    m.MakeWorld();
+    ++m.generation;
     // Normally nothing is left after the old scene's teardown; anything that is (kept across
     // loads) goes into the new world.
     for (auto& b : m.bodies) m.RebuildBody(*b);

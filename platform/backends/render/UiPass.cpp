@@ -289,7 +289,9 @@ void UiPass::Draw(World& world, const Camera* camera, Vec2 screen, const ImGuiGl
     if (ui) {
         for (const OverlayLabel& label : ui->overlayLabels()) {
             const Rect& r = label.rect;
-            DrawAlignedText(dl, fonts.FontFor(label.style.fontSize), label.style.fontSize, label.text.data(),
+            // A size of 0 or less asks for the default size.
+            const float size = label.style.fontSize > 0 ? label.style.fontSize : gui::GuiStyle{}.fontSize;
+            DrawAlignedText(dl, fonts.FontFor(size), size, label.text.data(),
                             label.text.data() + label.text.size(), ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
                             static_cast<int>(label.style.alignment),
                             ToImColor(label.style.textColor, label.style.textColor.a));

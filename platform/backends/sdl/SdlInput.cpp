@@ -116,7 +116,9 @@ void SdlInput::Handle(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEWHEEL:
-            if (pointer) input_.Wheel(static_cast<float>(e.wheel.y));
+            // Positive steps turn away from the player, whichever way the system flips them.
+            if (pointer)
+                input_.Wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
             break;
         case SDL_FINGERDOWN:
             if (pointer) input_.FingerDown(static_cast<int64_t>(e.tfinger.fingerId), FingerToInput(e.tfinger.x, e.tfinger.y));
@@ -148,6 +150,7 @@ void SdlInput::PollInput() {
         keys.leftAlt = k[SDL_SCANCODE_LALT];
         keys.leftControl = k[SDL_SCANCODE_LCTRL];
         keys.escape = k[SDL_SCANCODE_ESCAPE];
+        keys.f3 = k[SDL_SCANCODE_F3];
         keys.direction.x = static_cast<float>((k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) - (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]));
         keys.direction.y = static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) - (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
     }

@@ -1,0 +1,74 @@
+#pragma once
+// Record and replay of a session. A recording is the world's seed, scene, level and screen size,
+// then per frame its duration and the input the game read in it (touches, mouse, keys, stick,
+// screen size, the UI taps, whether the app was in the background). Replaying it headless runs
+// the same frames on the same input, so the game does the same thing and --trace writes the same
+// lines. Typing into the tuning panel's fields is not kept.
+//
+// File: one JSON object per line. The first is {"recording":1,"seed":S,"scene":"1","level":N,
+// "width":W,"height":H,"autoplay":false}; each further line is a frame, {"dt":...,"in":{...}}, with only what is
+// not at rest written out.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Subsystem.h"
+
+namespace bs {
+
+struct RecordingHeader {
+    uint32_t seed = 1;
+    std::string scene = "1";
+    int level = 1;
+    int width = 540, height = 960;
+    /// The pilot played (--autoplay): a replay runs it too, so that its trace lines come back,
+    /// but the input is the recorded one.
+    bool autoplay = false;
+};
+
+struct RecordedFrame {
+    float dt = 0;
+    Input input;
+    std::vector<Vec2> taps;
+    bool paused = false;
+};
+
+struct Recording {
+    RecordingHeader header;
+    std::vector<RecordedFrame> frames;
+};
+
+/// Reads a recording; false with one line in `error` when it cannot be read or is malformed.
+bool LoadRecording(const std::filesystem::path& file, Recording& out, std::string& error);
+
+/// Writes each frame's duration and input as the game will read it. Add it to the world after
+/// every other input source (World::AddSystem), so that what it keeps is the final input.
+class InputRecorder : public Subsystem {
+public:
+    InputRecorder(World& world, const std::filesystem::path& file, const RecordingHeader& header);
+    ~InputRecorder() override;
+    bool ok() const { return out_.good(); }
+
+    void PollInput() override;
+    void Shutdown() override;
+
+private:
+    std::ofstream out_;
+};
+
+/// Plays a recording's input into the world, one recorded frame per World::Frame; the caller
+/// runs each frame with the recorded duration.
+class InputReplay : public Subsystem {
+public:
+    InputReplay(World& world, const Recording& recording) : Subsystem(world), recording_(recording) {}
+    void PollInput() override;
+
+private:
+    const Recording& recording_;
+    size_t next_ = 0;
+};
+
+}  // namespace bs

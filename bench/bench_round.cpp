@@ -1,0 +1,127 @@
+// Whole rounds played by the pilot, headless, as the simulator plays them.
+//   PeakMemoryOfOneRound/L: the process's peak resident set after one round of level L (it runs
+//               first, so the figure is one world's): peak_rss_mb.
+//   AutoplayRound/L/E: one round of level L in one thread, E = 1 with every step that only serves
+//               the eye switched off (the logic-only limit): x_realtime is match seconds per wall
+//               second, outcome 1 win, -1 loss, 0 stalemate.
+//   LogicOnlyLimit/L: the same seeded round both ways: x_limit is the full round's wall time over
+//               the logic-only one's, same_outcome 1 when both end the same way at the same time.
+//   Threads/J: rounds spread over J threads, two per thread: rounds_per_s, and x_ideal, that
+//               rate over J times the one-thread rate measured by Threads/1 in the same run.
+// Rounds last to their outcome or 900 s of match time (Threads: 300 s).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "app/Round.h"
+#include "platform/engine/Log.h"
+
+namespace bs {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path DataDir(int slot) {
+    fs::path dir = fs::temp_directory_path() / ("bricksiege-bench-round-" + std::to_string(slot));
+    fs::create_directories(dir);
+    return dir;
+}
+
+RoundSpec Spec(int level, uint32_t seed, bool logicOnly, int slot = 0, double maxSeconds = 900) {
+    RoundSpec s;
+    s.config.seed = seed;
+    s.config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
+    s.config.dataDir = DataDir(slot);
+    s.level = level;
+    s.maxSeconds = maxSeconds;
+    s.logicOnly = logicOnly;
+    return s;
+}
+
+double OutcomeCode(const RoundResult& r) {
+    return r.outcome == RoundOutcome::Win ? 1 : r.outcome == RoundOutcome::Lose ? -1 : 0;
+}
+
+void PeakMemoryOfOneRound(benchmark::State& state) {
+    LogCapture quiet;
+    for (auto _ : state) {
+        RoundResult r = PlayRound(Spec(static_cast<int>(state.range(0)), 1, false));
+        benchmark::DoNotOptimize(r.frames);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(PeakMemoryOfOneRound)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void AutoplayRound(benchmark::State& state) {
+    LogCapture quiet;
+    double match = 0, wall = 0;
+    RoundResult r;
+    for (auto _ : state) {
+        r = PlayRound(Spec(static_cast<int>(state.range(0)), 1, state.range(1) != 0));
+        match += r.matchSeconds;
+        wall += r.wallMilliseconds / 1000.0;
+    }
+    state.counters["x_realtime"] = wall > 0 ? match / wall : 0;
+    state.counters["match_s"] = r.matchSeconds;
+    state.counters["outcome"] = OutcomeCode(r);
+}
+BENCHMARK(AutoplayRound)->ArgsProduct({{1, 2}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void LogicOnlyLimit(benchmark::State& state) {
+    LogCapture quiet;
+    const int level = static_cast<int>(state.range(0));
+    double full = 0, logic = 0;
+    bool same = true;
+    for (auto _ : state) {
+        const RoundResult a = PlayRound(Spec(level, 3, false));
+        const RoundResult b = PlayRound(Spec(level, 3, true));
+        full += a.wallMilliseconds;
+        logic += b.wallMilliseconds;
+        same = same && a.outcome == b.outcome && a.frames == b.frames;
+    }
+    state.counters["x_limit"] = logic > 0 ? full / logic : 0;
+    state.counters["same_outcome"] = same ? 1 : 0;
+}
+BENCHMARK(LogicOnlyLimit)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double oneThreadRate = 0;
+
+void Threads(benchmark::State& state) {
+    LogCapture quiet;
+    const int jobs = static_cast<int>(state.range(0));
+    const int rounds = 2 * jobs;
+    double rate = 0;
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        const auto began = std::chrono::steady_clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < jobs; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i; (i = next.fetch_add(1)) < rounds;) {
+                    RoundResult r = PlayRound(Spec(1 + i % 2, 100 + static_cast<uint32_t>(i), false, 1 + t, 300));
+                    benchmark::DoNotOptimize(r.frames);
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        rate = rounds / seconds;
+    }
+    if (jobs == 1) oneThreadRate = rate;
+    state.counters["rounds_per_s"] = rate;
+    if (oneThreadRate > 0) state.counters["x_ideal"] = rate / (jobs * oneThreadRate);
+}
+BENCHMARK(Threads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace bs
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+#include "combat/SoldierRoster.h"
+
+#include <algorithm>
+
+#include "combat/CornermanManager.h"
+#include "platform/engine/World.h"
+
+namespace bs {
+
+std::unique_ptr<SoldierRoster> SoldierRoster::Make(World& world, const WorldConfig&) {
+    return std::make_unique<SoldierRoster>(world);
+}
+
+void SoldierRoster::SceneCleared() {
+    teams_.clear();
+    ++version_;
+}
+
+bool SoldierRoster::Before(const CornermanManager& a, const CornermanManager& b) {
+    if (a.creepType != b.creepType) return a.creepType < b.creepType;
+    return a.life < b.life;
+}
+
+const std::shared_ptr<const SoldierRoster::Order>& SoldierRoster::Ordered(std::string_view tag) {
+    Team* team = nullptr;
+    for (Team& t : teams_)
+        if (t.tag == tag) {
+            team = &t;
+            break;
+        }
+    if (!team) {
+        teams_.push_back(Team{std::string(tag), nullptr, -1, 0});
+        team = &teams_.back();
+    }
+    const long frame = world().time.frameCount;
+    if (team->frame != frame || team->version != version_) {
+        Sort(*team);
+        team->frame = frame;
+        team->version = version_;
+    }
+    return team->ordered;
+}
+
+void SoldierRoster::Sort(Team& team) {
+    world().FindAllWithTag(team.tag, found_);
+    keyed_.clear();
+    for (size_t i = 0; i < found_.size(); ++i) {
+        CornermanManager* c = found_[i]->Get<CornermanManager>();
+        if (!c || c->life <= 0) continue;
+        keyed_.push_back(Keyed{c, static_cast<int>(i)});
+    }
+    // Kind, then life, then search order: what the two stable sorts (by life, then by kind) of
+    // the search result give, in one sort on a key without ties.
+    std::sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
+        if (Before(*a.soldier, *b.soldier)) return true;
+        if (Before(*b.soldier, *a.soldier)) return false;
+        return a.index < b.index;
+    });
+    auto order = std::make_shared<Order>();
+    order->reserve(keyed_.size());
+    for (const Keyed& k : keyed_) order->emplace_back(k.soldier);
+    team.ordered = std::move(order);
+}
+
+BS_REGISTER_SUBSYSTEM(SoldierRoster, 250)
+
+}  // namespace bs

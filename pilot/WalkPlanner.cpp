@@ -1,0 +1,160 @@
+#include "pilot/WalkPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/navigation/NavigationSystem.h"
+
+namespace bs {
+namespace {
+
+// How far off a cell's centre the mesh may be for the cell to count as ground.
+constexpr float kReach = 0.3f;
+// Near the goal the mesh may have a hole (a tower, the health tower): all of it counts as ground.
+constexpr float kGoalHole = 1.6f;
+// Near the start too (the worker may stand at the edge of a tower's hole).
+constexpr float kStartRoom = 1.0f;
+// Along a straight line the ground is looked at this often.
+constexpr float kStep = 0.25f;
+// The search stays within the box round start and goal grown by this much.
+constexpr float kMargin = 10.0f;
+
+float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+void WalkPlanner::Reset(const NavigationSystem* nav) {
+    nav_ = nav && nav->hasNavMesh() ? nav : nullptr;
+    ground_.assign(static_cast<size_t>(kSide * kSide), 0);
+}
+
+Vec3 WalkPlanner::CellCentre(int ix, int iz) const {
+    return Vec3((static_cast<float>(ix - kHalf) + 0.5f) * kCell, 0, (static_cast<float>(iz - kHalf) + 0.5f) * kCell);
+}
+
+bool WalkPlanner::GroundCell(int ix, int iz) {
+    if (ix < 0 || iz < 0 || ix >= kSide || iz >= kSide) return false;
+    if (!nav_) return true;
+    uint8_t& known = ground_[static_cast<size_t>(iz * kSide + ix)];
+    if (known == 0) {
+        const Vec3 c = CellCentre(ix, iz);
+        Vec3 onMesh;
+        known = nav_->SamplePosition(c, 1.0f, onMesh) && Flat(onMesh, c) <= kReach ? 1 : 2;
+    }
+    return known == 1;
+}
+
+bool WalkPlanner::Ground(Vec3 p) {
+    if (ground_.empty()) Reset(nav_);
+    return GroundCell(static_cast<int>(std::floor(p.x / kCell)) + kHalf, static_cast<int>(std::floor(p.z / kCell)) + kHalf);
+}
+
+bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
+    const Vec3 c = CellCentre(ix, iz);
+    for (const Keep& k : keep)
+        if (Flat(c, k.centre) < k.distance) return false;
+    return Flat(c, to) < kGoalHole || GroundCell(ix, iz);
+}
+
+bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHole) {
+    if (ground_.empty()) Reset(nav_);
+    const float length = Flat(a, b);
+    const int steps = static_cast<int>(length / kStep);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) * kStep / length;
+        const Vec3 p(a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t);
+        if (goalHole && Flat(p, b) < kGoalHole) break;
+        for (const Keep& k : keep)
+            if (Flat(p, k.centre) < k.distance) return false;
+        if (Flat(p, a) > kStartRoom && !Ground(p)) return false;
+    }
+    return true;
+}
+
+bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vector<Vec3>& corners) {
+    corners.clear();
+    if (ground_.empty()) Reset(nav_);
+    kept_.clear();
+    for (const Keep& k : keep)
+        if (Flat(from, k.centre) >= k.distance && Flat(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
+
+    auto cellOf = [](float v) { return static_cast<int>(std::floor(v / kCell)) + kHalf; };
+    const int sx = cellOf(from.x), sz = cellOf(from.z), gx = cellOf(to.x), gz = cellOf(to.z);
+    const int x0 = std::max(0, cellOf(std::min(from.x, to.x) - kMargin));
+    const int x1 = std::min(kSide - 1, cellOf(std::max(from.x, to.x) + kMargin));
+    const int z0 = std::max(0, cellOf(std::min(from.z, to.z) - kMargin));
+    const int z1 = std::min(kSide - 1, cellOf(std::max(from.z, to.z) + kMargin));
+    if (sx < x0 || sx > x1 || sz < z0 || sz > z1 || gx < x0 || gx > x1 || gz < z0 || gz > z1) return false;
+    const int w = x1 - x0 + 1, h = z1 - z0 + 1;
+    const size_t n = static_cast<size_t>(w * h);
+    if (cost_.size() < n) {
+        cost_.resize(n);
+        from_.resize(n);
+    }
+    std::fill(cost_.begin(), cost_.begin() + static_cast<std::ptrdiff_t>(n), std::numeric_limits<float>::infinity());
+    auto index = [&](int x, int z) { return (z - z0) * w + (x - x0); };
+    auto guess = [&](int x, int z) {
+        const float dx = static_cast<float>(std::abs(x - gx)), dz = static_cast<float>(std::abs(z - gz));
+        return kCell * (std::max(dx, dz) + 0.41421356f * std::min(dx, dz));
+    };
+    open_.clear();
+    const int start = index(sx, sz), goal = index(gx, gz);
+    cost_[static_cast<size_t>(start)] = 0;
+    from_[static_cast<size_t>(start)] = -1;
+    open_.push_back({guess(sx, sz), start});
+    auto later = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first > b.first; };
+    bool found = false;
+    while (!open_.empty()) {
+        std::pop_heap(open_.begin(), open_.end(), later);
+        const auto [f, at] = open_.back();
+        open_.pop_back();
+        const int ax = x0 + at % w, az = z0 + at / w;
+        if (f > cost_[static_cast<size_t>(at)] + guess(ax, az) + 1e-4f) continue;
+        if (at == goal) {
+            found = true;
+            break;
+        }
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!dx && !dz) continue;
+                const int bx = ax + dx, bz = az + dz;
+                if (bx < x0 || bx > x1 || bz < z0 || bz > z1) continue;
+                const bool near = std::abs(bx - sx) <= 1 && std::abs(bz - sz) <= 1;
+                if (!near && !Free(bx, bz, kept_, to)) continue;
+                // A diagonal step does not cut a blocked corner.
+                if (dx && dz && (!Free(ax + dx, az, kept_, to) || !Free(ax, az + dz, kept_, to))) continue;
+                const int b = index(bx, bz);
+                const float c = cost_[static_cast<size_t>(at)] + kCell * (dx && dz ? 1.41421356f : 1.0f);
+                if (c >= cost_[static_cast<size_t>(b)]) continue;
+                cost_[static_cast<size_t>(b)] = c;
+                from_[static_cast<size_t>(b)] = at;
+                open_.push_back({c + guess(bx, bz), b});
+                std::push_heap(open_.begin(), open_.end(), later);
+            }
+        }
+    }
+    if (!found) return false;
+    // Cells from the goal back to the start, then pulled tight: from each corner, the farthest
+    // cell it sees straight.
+    cells_.clear();
+    for (int at = goal; at != start && at >= 0; at = from_[static_cast<size_t>(at)])
+        cells_.push_back(CellCentre(x0 + at % w, z0 + at / w));
+    std::reverse(cells_.begin(), cells_.end());
+    if (!cells_.empty()) cells_.back() = to;
+    else cells_.push_back(to);
+    Vec3 corner = from;
+    size_t i = 0;
+    while (i < cells_.size()) {
+        size_t farthest = i;
+        for (size_t j = i + 1; j < cells_.size() && Clear(corner, cells_[j], kept_, j + 1 == cells_.size()); ++j)
+            farthest = j;
+        corner = cells_[farthest];
+        corners.push_back(Vec3(corner.x, to.y, corner.z));
+        i = farthest + 1;
+    }
+    corners.back() = to;
+    return true;
+}
+
+}  // namespace bs

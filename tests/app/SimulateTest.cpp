@@ -1,0 +1,195 @@
+// bricksiege simulate: its options and their errors, the slices of --shard, and short runs on
+// the game's levels: the files, their agreement, repeatability, shards, an unwritable folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Simulate.h"
+#include "tests/support/TestWorld.h"
+
+namespace bs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The line without its wall time, the one field that differs between two runs.
+std::string WithoutWallTime(const std::string& line) {
+    return std::regex_replace(line, std::regex(R"(,"wallMs":[0-9.e+-]+\})"), "}");
+}
+
+TEST(SimulateOptionsTest, GoodOptionsFillTheRun) {
+    std::string error;
+    auto o = ParseSimulateOptions({"--matches", "200", "--jobs", "3", "--seed", "40", "--level", "both", "--pilot",
+                                   "idle", "--max-seconds", "12.5", "--out", "D", "--shard", "2/5", "--report"},
+                                  error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->matches, 200);
+    EXPECT_EQ(o->jobs, 3);
+    EXPECT_EQ(o->seed, 40u);
+    EXPECT_EQ(o->level, 0);
+    EXPECT_EQ(o->pilot, PilotMode::Idle);
+    EXPECT_DOUBLE_EQ(o->maxSeconds, 12.5);
+    EXPECT_EQ(o->out, "D");
+    EXPECT_EQ(o->shardIndex, 2);
+    EXPECT_EQ(o->shardCount, 5);
+    EXPECT_TRUE(o->report);
+
+    auto d = ParseSimulateOptions({"--matches", "3"}, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->jobs, 0) << "one per core";
+    EXPECT_EQ(d->level, 1);
+    EXPECT_EQ(d->pilot, PilotMode::Autoplay);
+    EXPECT_DOUBLE_EQ(d->maxSeconds, 900);
+    EXPECT_EQ(d->shardCount, 1);
+}
+
+TEST(SimulateOptionsTest, BadOptionsGiveOneLineNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "--matches N is needed"},
+        {{"--matches", "0"}, "--matches: \"0\""},
+        {{"--matches", "12x"}, "--matches: \"12x\""},
+        {{"--matches", "-3"}, "--matches: \"-3\""},
+        {{"--matches"}, "--matches needs a value"},
+        {{"--matches", "2", "--jobs", "0"}, "--jobs: \"0\""},
+        {{"--matches", "2", "--seed", "4294967296"}, "--seed: \"4294967296\""},
+        {{"--matches", "2", "--seed", "4294967295"}, "pass 4294967295"},
+        {{"--matches", "2", "--level", "3"}, "--level: \"3\" is not 1, 2 or both"},
+        {{"--matches", "2", "--pilot", "human"}, "--pilot: \"human\""},
+        {{"--matches", "2", "--max-seconds", "0"}, "--max-seconds: \"0\""},
+        {{"--matches", "2", "--max-seconds", "nan"}, "--max-seconds: \"nan\""},
+        {{"--matches", "2", "--shard", "3/2"}, "--shard: \"3/2\""},
+        {{"--matches", "2", "--shard", "0/2"}, "--shard: \"0/2\""},
+        {{"--matches", "2", "--shard", "1"}, "--shard: \"1\""},
+        {{"--matches", "2", "--report"}, "--report needs --out DIR"},
+        {{"--matches", "2", "--fast"}, "unknown option --fast"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseSimulateOptions(c.args, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("simulate: ", 0), 0u) << error;
+    }
+}
+
+TEST(SimulateOptionsTest, ShardsCoverEveryRoundOnceInOrder) {
+    for (int matches : {1, 7, 200}) {
+        for (int shards : {1, 2, 3, 8}) {
+            SimulateOptions o;
+            o.matches = matches;
+            o.shardCount = shards;
+            int expectedFirst = 0;
+            for (int k = 1; k <= shards; ++k) {
+                o.shardIndex = k;
+                int first = 0, last = 0;
+                ShardRange(o, first, last);
+                EXPECT_EQ(first, expectedFirst) << matches << " " << k << "/" << shards;
+                EXPECT_LE(first, last);
+                expectedFirst = last;
+            }
+            EXPECT_EQ(expectedFirst, matches);
+        }
+    }
+}
+
+// Short rounds on the game's own levels: every round a stalemate at the limit unless decided.
+class SimulateRun : public ::testing::Test {
+protected:
+    SimulateOptions Options(const std::string& out) const {
+        SimulateOptions o;
+        o.matches = 4;
+        o.jobs = 1;
+        o.seed = 11;
+        o.level = 0;
+        o.maxSeconds = 2;
+        o.out = (dir.path() / out).string();
+        return o;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
+    const SimulateOptions o = Options("a");
+    ASSERT_EQ(RunSimulate(o), 0);
+    const auto lines = Lines(fs::path(o.out) / "matches.jsonl");
+    ASSERT_EQ(lines.size(), 4u);
+    int stalemates = 0, wins = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto j = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(j["seed"], 11 + i);
+        EXPECT_EQ(j["level"], 1 + i % 2) << "both levels alternate, level 1 first";
+        EXPECT_EQ(j["pilot"], "autoplay");
+        for (const char* key : {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "timeline"})
+            EXPECT_TRUE(j.contains(key)) << key;
+        EXPECT_EQ(j["soldiers"]["green"]["ranged"].size(), 2u);
+        EXPECT_FALSE(j["timeline"]["t"].empty());
+        stalemates += j["outcome"] == "stalemate";
+        wins += j["outcome"] == "win";
+        if (j["outcome"] == "stalemate") {
+            EXPECT_NEAR(j["matchSeconds"].get<double>(), 2.0, 0.02);
+        }
+    }
+    const auto summary = nlohmann::json::parse(test::ReadText(fs::path(o.out) / "summary.json"));
+    EXPECT_EQ(summary["rounds"], 4);
+    EXPECT_EQ(summary["stalemates"], stalemates);
+    EXPECT_EQ(summary["blueWins"], wins);
+    EXPECT_EQ(summary["levels"]["1"]["rounds"], 2);
+    EXPECT_EQ(summary["levels"]["2"]["rounds"], 2);
+    EXPECT_EQ(summary["blueWinRate95"].size(), 2u);
+    EXPECT_FALSE(fs::exists(fs::path(o.out) / ".matches.jsonl.partial"));
+}
+
+TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
+    SimulateOptions whole = Options("whole"), again = Options("again");
+    again.jobs = 3;
+    ASSERT_EQ(RunSimulate(whole), 0);
+    ASSERT_EQ(RunSimulate(again), 0);
+    std::vector<std::string> sharded;
+    for (int k = 1; k <= 2; ++k) {
+        SimulateOptions part = Options("part" + std::to_string(k));
+        part.shardIndex = k;
+        part.shardCount = 2;
+        ASSERT_EQ(RunSimulate(part), 0);
+        for (auto& line : Lines(fs::path(part.out) / "matches.jsonl")) sharded.push_back(line);
+    }
+    const auto a = Lines(fs::path(whole.out) / "matches.jsonl");
+    const auto b = Lines(fs::path(again.out) / "matches.jsonl");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), sharded.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i])) << "three threads, the same rounds";
+        EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(sharded[i]));
+    }
+}
+
+TEST_F(SimulateRun, AnUnwritableFolderFailsBeforePlayingAndLeavesNothing) {
+    const fs::path file = dir.Write("plain-file", "not a folder");
+    for (const fs::path& out : {file, file / "below"}) {
+        SimulateOptions o = Options("unused");
+        o.out = out.string();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSimulate(o), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot write to " + out.string()), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_EQ(test::ReadText(file), "not a folder");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace bs

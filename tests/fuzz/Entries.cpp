@@ -1,0 +1,116 @@
+#include "tests/fuzz/Entries.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Session.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/World.h"
+#include "platform/input/InputScript.h"
+
+namespace bs::fuzz {
+namespace fs = std::filesystem;
+namespace {
+
+void WriteFile(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A copy of the game's assets and a data folder of this process, with one world on them that
+// lives across inputs (a world per input would drown the reading in set-up).
+struct Scratch {
+    fs::path base = fs::temp_directory_path() / ("bricksiege-fuzz-" + std::to_string(::getpid()));
+    fs::path assets = base / "assets";
+    std::unique_ptr<World> world;
+
+    Scratch() {
+        fs::remove_all(base);
+        fs::create_directories(base / "data");
+        fs::copy(fs::path(BS_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+        WorldConfig config;
+        config.headless = true;
+        config.assetsDir = assets;
+        config.dataDir = base / "data";
+        world = std::make_unique<World>(config);
+    }
+    ~Scratch() {
+        world.reset();
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+};
+
+Scratch& TheScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+}  // namespace
+
+void DataFile(std::string_view bytes) {
+    Scratch& s = TheScratch();
+    LogCapture quiet;
+    // The validator reads an object file by its shape (a template's root or a scene's list), so
+    // one check of the template covers both. A controller file it hands to the controller reader,
+    // called here directly (the validator's scratch world is most of its cost).
+    for (const char* folder : {"templates", "scenes", "animators"}) WriteFile(s.assets / folder / "fuzz.json", bytes);
+    (void)Assets::Validate(s.assets / "templates" / "fuzz.json", s.assets);
+    World& w = *s.world;
+    w.assets.ClearCache();
+    std::vector<AssetProblem> problems;
+    if (const nlohmann::json* doc = w.assets.Load(s.assets / "animators" / "fuzz.json", problems)) {
+        AnimatorController controller;
+        AnimatorController::Parse(*doc, "fuzz", controller, problems);
+    }
+    w.LoadSceneNow("fuzz");
+    w.Instantiate("fuzz");
+}
+
+void SettingsFile(std::string_view bytes) {
+    Scratch& s = TheScratch();
+    LogCapture quiet;
+    fs::path dir = s.base / "settings";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFile(dir / "settings.json", bytes);
+    Settings settings;
+    settings.Open(dir / "settings.json");
+    (void)settings.GetInt("level", 1);
+}
+
+void InputScript(std::string_view bytes) {
+    bs::InputScript script;
+    std::string error;
+    if (ParseInputScript(bytes, script, error)) (void)script.EndTime();
+}
+
+void CommandLine(std::string_view bytes) {
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start <= bytes.size() && args.size() < 64) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        args.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string error;
+    auto parsed = ParseCommandLine(args, error);
+    if (!parsed) return;
+    if (!parsed->input.empty()) {
+        bs::InputScript script;
+        if (!ParseInputScript(parsed->input, script, error)) return;
+    }
+    (void)MakeWorldConfig(*parsed, parsed->headless);
+}
+
+}  // namespace bs::fuzz
