@@ -70,6 +70,12 @@ bool TraceWritten(const CommandLine& cl, const TraceObserver* trace) {
     return false;
 }
 
+const char* GameStateName(GameState state) {
+    for (auto& [name, value] : EnumNames<GameState>::values)
+        if (value == state) return name;
+    return "?";
+}
+
 int EndRun(World& world, int rc) {
     world.Quit();
     return world.settings.saveFailed() ? 1 : rc;

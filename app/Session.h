@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Trace.h"
+#include "match/Enums.h"
 #include "platform/engine/World.h"
 
 namespace bs {
@@ -29,6 +30,9 @@ void StoreLevel(World& world, const CommandLine& cl);
 bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserver>& out);
 /// False, with one line on stderr, once a trace line could not be written (a full disk).
 bool TraceWritten(const CommandLine& cl, const TraceObserver* trace);
+
+/// The game state's name as the game data spells it ("?" for a value without one).
+const char* GameStateName(GameState state);
 
 /// Quits the world (its quit steps save the game) and gives the run's exit code: `rc`, or 1
 /// when a settings save failed during the run (its log line has said why).

@@ -11,6 +11,12 @@
 #include "platform/engine/World.h"
 #include "platform/render/Renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "web/PageBridge.h"
+#endif
+
 namespace bs {
 namespace {
 
@@ -21,16 +27,60 @@ bool HasRenderer(World& world, const char* what) {
     return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser page cannot block: it calls back once per display frame instead. Returning to the
+// page unwinds the C++ stack, so the run (command line included) lives on the heap, for as
+// long as the page.
+struct BrowserLoop {
+    explicit BrowserLoop(const CommandLine& c) : cl(c), world(MakeWorldConfig(cl, false)) {}
+    CommandLine cl;
+    World world;
+    std::unique_ptr<TraceObserver> trace;
+    long frame = 0;
+    double elapsed = 0;
+    double last = 0;  // ms, the page's clock
+};
+
+void BrowserFrame(void* arg) {
+    BrowserLoop& loop = *static_cast<BrowserLoop*>(arg);
+    const bool framesDone = loop.cl.frames && loop.frame >= *loop.cl.frames;
+    const bool secondsDone = loop.cl.seconds && loop.elapsed >= *loop.cl.seconds;
+    const bool traceFailed = !TraceWritten(loop.cl, loop.trace.get());
+    if (loop.world.quitRequested() || framesDone || secondsDone || traceFailed) {
+        emscripten_cancel_main_loop();
+        EndRun(loop.world, traceFailed ? 1 : 0);
+        return;
+    }
+    const double now = emscripten_get_now();
+    // A hidden tab pauses the loop; the world's longest step keeps the return from leaping.
+    const float dt = loop.frame == 0 ? 1.0f / 60.0f : static_cast<float>((now - loop.last) / 1000.0);
+    loop.last = now;
+    loop.elapsed += dt;
+    loop.world.Frame(dt);
+    if (loop.trace) loop.trace->AfterFrame();
+    PublishFrame(loop.world, ++loop.frame);
+}
+#endif
+
 }  // namespace
 
 int RunWindowed(const CommandLine& cl) {
+#ifdef __EMSCRIPTEN__
+    auto* loop = new BrowserLoop(cl);
+    World& world = loop->world;
+    std::unique_ptr<TraceObserver>& trace = loop->trace;
+#else
     World world(MakeWorldConfig(cl, false));
+    std::unique_ptr<TraceObserver> trace;
+#endif
     if (!HasRenderer(world, "open a window")) return 1;
     StoreLevel(world, cl);
     if (!AddSessionInput(world, cl)) return 1;
-    std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(BrowserFrame, loop, 0, 1);
+#endif
 
     using Clock = std::chrono::steady_clock;
     const Renderer& renderer = *world.System<Renderer>();

@@ -14,6 +14,10 @@ bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-mat
 bs_clang_packages=(clang)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
 bs_fuzz_packages=(clang libclang-rt-14-dev)
+# The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
+# packages and the browser its tests drive. The test driver comes through npm (web.sh installs
+# Debian's npm where no node brought its own).
+bs_web_packages=(emscripten dpkg-dev chromium)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {

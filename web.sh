@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The browser build. ./web.sh builds it into build/web and serves it on 127.0.0.1 (the
+# address is printed); ./web.sh test builds it and runs the browser tests and the check that
+# the browser's game plays the same match as the desktop's. The desktop build is untouched:
+# the libraries are compiled from Debian's source packages into build/web-deps, once for as
+# long as their versions hold.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+root=$PWD
+deps=$root/build/web-deps
+out=$root/build/web
+# Debian's emscripten needs node's own packages at -O1 and above (its JS optimiser).
+export NODE_PATH=/usr/share/nodejs
+
+bs_install_deps "${bs_packages[@]}" "${bs_web_packages[@]}"
+command -v npm >/dev/null || bs_install_deps npm
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+# apt-get source needs the source lists beside the binary ones.
+if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  $sudo tee /etc/apt/sources.list.d/bricksiege-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  $sudo apt-get update -qq
+fi
+
+sources=(libsdl2 bullet recastnavigation imgui)
+versions="$(dpkg-query -W -f='${Version} ' emscripten libsdl2-dev libbullet-dev librecast-dev libimgui-dev)"
+if [ "$(cat "$deps/versions" 2>/dev/null)" != "$versions" ]; then
+  echo "Building the libraries for the browser into build/web-deps (once)"
+  rm -rf "$deps"
+  mkdir -p "$deps/src" "$deps/prefix/include/header-only"
+  (cd "$deps/src" && apt-get source -qq "${sources[@]}" >/dev/null 2>&1)
+  emcmake cmake -S "$(echo "$deps"/src/libsdl2-*/)" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
+  cmake --build "$deps/sdl2-build" -j "$(bs_jobs)" >/dev/null
+  cmake --install "$deps/sdl2-build" >/dev/null
+  emcmake cmake -S web/deps -B "$deps/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRC="$deps/src" \
+    -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
+  cmake --build "$deps/libs-build" -j "$(bs_jobs)" >/dev/null
+  cmake --install "$deps/libs-build" >/dev/null
+  # Header-only libraries: Debian's own headers.
+  ln -sfn /usr/include/glm "$deps/prefix/include/header-only/glm"
+  ln -sfn /usr/include/nlohmann "$deps/prefix/include/header-only/nlohmann"
+  echo "$versions" >"$deps/versions"
+fi
+
+if [ ! -f "$out/build.ninja" ]; then
+  emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBS_WEB_DEPS="$deps/prefix" >/dev/null
+fi
+cmake --build "$out" -j "$(bs_jobs)"
+
+if [ "${1:-}" != "test" ]; then
+  port=${BS_WEB_PORT:-8080}
+  echo "Brick Siege: http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+fi
+
+# The same seed and input give the same match in the browser's build (under node, on the real
+# file system) as on the desktop.
+bs_build release bricksiege >/dev/null
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+for run in "--seed 1 --input tap@1 --seconds 20" "--seed 7 --demo"; do
+  # shellcheck disable=SC2086
+  build/release/bricksiege --headless $run --trace "$tmp/native.txt" --data-dir "$tmp/n" >/dev/null
+  # shellcheck disable=SC2086
+  node --no-experimental-fetch "$out/bricksiege-node.js" --headless $run --trace "$tmp/wasm.txt" \
+    --data-dir "$tmp/w" >/dev/null
+  if ! cmp -s "$tmp/native.txt" "$tmp/wasm.txt"; then
+    echo "FAIL the browser's build plays a different match ($run); first difference:"
+    diff "$tmp/native.txt" "$tmp/wasm.txt" | head -4
+    exit 1
+  fi
+  echo "ok   same trace as the desktop ($run: $(wc -l <"$tmp/native.txt") events)"
+done
+
+(cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --silent; })
+# The title view it sees is kept as build/web/title.png (the README shows one).
+node web/tests/browser.mjs "$out" "$out/title.png"

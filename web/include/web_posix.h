@@ -1,0 +1,13 @@
+// Web build only, forced into every file: emscripten's C library has no renameat2. Saying
+// "not supported" sends the settings' no-replace rename down its check-then-rename path, which
+// is safe in a page (one program writes the folder).
+#pragma once
+#include <errno.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE 1
+static inline int renameat2(int, const char*, int, const char*, unsigned int) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
