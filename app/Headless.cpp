@@ -30,14 +30,14 @@ int RunHeadless(const CommandLine& cl) {
 }
 
 int RunDemo(const CommandLine& cl) {
-    RoundSpec spec;
-    spec.config = MakeWorldConfig(cl, true);
-    spec.level = cl.level;
-    spec.frameTime = cl.frameTime;
-    spec.scene = cl.scene;
-    spec.trace = cl.trace;
-    if (cl.seconds) spec.maxSeconds = *cl.seconds;
-    const RoundResult r = PlayRound(spec);
+    RoundSetup setup;
+    setup.config = MakeWorldConfig(cl, true);
+    setup.level = cl.level;
+    setup.frameTime = cl.frameTime;
+    setup.scene = cl.scene;
+    setup.trace = cl.trace;
+    if (cl.seconds) setup.maxSeconds = *cl.seconds;
+    const RoundResult r = PlayRound(setup);
     switch (r.outcome) {
         case RoundOutcome::Error:
             std::fprintf(stderr, "bricksiege: %s\n", r.error.c_str());

@@ -134,41 +134,41 @@ private:
     size_t seen_ = static_cast<size_t>(-1);
 };
 
-RoundResult Play(const RoundSpec& spec) {
+RoundResult Play(const RoundSetup& setup) {
     RoundResult r;
-    r.seed = spec.config.seed;
-    r.pilot = spec.pilot;
-    WorldConfig config = spec.config;
+    r.seed = setup.config.seed;
+    r.pilot = setup.pilot;
+    WorldConfig config = setup.config;
     config.headless = true;
     World world(config);
-    if (spec.level) {
-        world.settings.SetInt(names::kLevelKey, *spec.level);
+    if (setup.level) {
+        world.settings.SetInt(names::kLevelKey, *setup.level);
         world.settings.Save();
     }
-    world.AddSystem(std::make_unique<Pilot>(world, spec.pilot));
+    world.AddSystem(std::make_unique<Pilot>(world, setup.pilot));
     std::unique_ptr<TraceObserver> trace;
-    if (!spec.trace.empty()) {
-        trace = std::make_unique<TraceObserver>(world, std::filesystem::path(spec.trace));
+    if (!setup.trace.empty()) {
+        trace = std::make_unique<TraceObserver>(world, std::filesystem::path(setup.trace));
         if (!trace->ok()) {
             r.outcome = RoundOutcome::Error;
-            r.error = "cannot write the trace to " + spec.trace;
+            r.error = "cannot write the trace to " + setup.trace;
             return r;
         }
     }
-    if (!world.LoadSceneNow(spec.scene)) {
+    if (!world.LoadSceneNow(setup.scene)) {
         r.outcome = RoundOutcome::Error;
-        r.error = "cannot load scene \"" + spec.scene + "\"";
+        r.error = "cannot load scene \"" + setup.scene + "\"";
         return r;
     }
     EyeCandySwitch eyeCandy;
-    if (spec.logicOnly) eyeCandy.Apply(world);
+    if (setup.logicOnly) eyeCandy.Apply(world);
     GameManager* loader = world.FindFirst<GameManager>();
     r.level = loader ? loader->currentLevel : world.settings.GetInt(names::kLevelKey, names::kDefaultLevel);
     Ref<MyGameManager> manager;
     if (MyGameManager* m = world.FindFirst<MyGameManager>()) manager = Ref<MyGameManager>(*m);
     if (!manager) {
         r.outcome = RoundOutcome::Error;
-        r.error = "scene \"" + spec.scene + "\" has no match";
+        r.error = "scene \"" + setup.scene + "\" has no match";
         return r;
     }
     TeamWatch blue, green;
@@ -184,11 +184,11 @@ RoundResult Play(const RoundSpec& spec) {
     auto sample = [&](double t) {
         r.samples.push_back({t, blue.Core(), green.Core(), blue.Live(), green.Live()});
     };
-    const long frameLimit = static_cast<long>(std::ceil((spec.maxSeconds + 60.0) / spec.frameTime));
+    const long frameLimit = static_cast<long>(std::ceil((setup.maxSeconds + 60.0) / setup.frameTime));
     for (long f = 0; f < frameLimit && !world.quitRequested(); ++f) {
-        world.Frame(spec.frameTime);
+        world.Frame(setup.frameTime);
         ++r.frames;
-        if (spec.logicOnly) eyeCandy.Apply(world);
+        if (setup.logicOnly) eyeCandy.Apply(world);
         if (trace) trace->AfterFrame();
         MyGameManager* m = manager.Get();
         if (!m) break;  // the scene went away under us (a reload we did not ask for)
@@ -203,7 +203,7 @@ RoundResult Play(const RoundSpec& spec) {
             nextSample += kSampleEvery;
         }
         const bool decided = m->gameState == GameState::Win || m->gameState == GameState::Lose;
-        const bool timeUp = startedAt >= 0 ? matchTime + 1e-6 >= spec.maxSeconds : now + 1e-6 >= spec.maxSeconds;
+        const bool timeUp = startedAt >= 0 ? matchTime + 1e-6 >= setup.maxSeconds : now + 1e-6 >= setup.maxSeconds;
         if (decided || timeUp) {
             r.outcome = !decided ? RoundOutcome::Stalemate
                                  : m->gameState == GameState::Win ? RoundOutcome::Win : RoundOutcome::Lose;
@@ -233,19 +233,19 @@ const char* RoundOutcomeName(RoundOutcome outcome) {
     return "?";
 }
 
-RoundResult PlayRound(const RoundSpec& spec) {
+RoundResult PlayRound(const RoundSetup& setup) {
     const auto began = std::chrono::steady_clock::now();
     RoundResult r;
     try {
-        r = Play(spec);
+        r = Play(setup);
     } catch (const std::exception& e) {
         r = RoundResult{};
-        r.seed = spec.config.seed;
-        r.pilot = spec.pilot;
+        r.seed = setup.config.seed;
+        r.pilot = setup.pilot;
         r.outcome = RoundOutcome::Error;
         r.error = e.what();
     }
-    if (spec.level && r.level == 0) r.level = *spec.level;
+    if (setup.level && r.level == 0) r.level = *setup.level;
     r.wallMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     return r;

@@ -15,7 +15,7 @@ enum class RoundOutcome { Win, Lose, Stalemate, Error };
 
 const char* RoundOutcomeName(RoundOutcome outcome);
 
-struct RoundSpec {
+struct RoundSetup {
     /// The world: seed, data and assets folders, an input script if any. Always headless.
     WorldConfig config;
     /// Stored as the saved level before the scene loads; none: the saved level stands.
@@ -69,6 +69,6 @@ struct RoundResult {
 inline constexpr float kSampleEvery = 5.0f;
 
 /// Plays one round headless; never throws.
-RoundResult PlayRound(const RoundSpec& spec);
+RoundResult PlayRound(const RoundSetup& setup);
 
 }  // namespace bs

@@ -444,14 +444,14 @@ int RunSimulate(const SimulateOptions& o) {
         }
         for (int i; (i = next.fetch_add(1)) < count;) {
             const int index = first + i;
-            RoundSpec spec;
-            spec.config.seed = o.seed + static_cast<uint32_t>(index);
-            spec.config.dataDir = scratch.path();
-            spec.config.assetsDir = assets;
-            spec.level = LevelOfRound(o, index);
-            spec.pilot = o.pilot;
-            spec.maxSeconds = o.maxSeconds;
-            RoundResult r = PlayRound(spec);
+            RoundSetup setup;
+            setup.config.seed = o.seed + static_cast<uint32_t>(index);
+            setup.config.dataDir = scratch.path();
+            setup.config.assetsDir = assets;
+            setup.level = LevelOfRound(o, index);
+            setup.pilot = o.pilot;
+            setup.maxSeconds = o.maxSeconds;
+            RoundResult r = PlayRound(setup);
             std::lock_guard lock(mutex);
             results[static_cast<size_t>(i)] = std::move(r);
             finished[static_cast<size_t>(i)] = 1;

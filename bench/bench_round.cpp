@@ -33,8 +33,8 @@ fs::path DataDir(int slot) {
     return dir;
 }
 
-RoundSpec Spec(int level, uint32_t seed, bool logicOnly, int slot = 0, double maxSeconds = 900) {
-    RoundSpec s;
+RoundSetup Setup(int level, uint32_t seed, bool logicOnly, int slot = 0, double maxSeconds = 900) {
+    RoundSetup s;
     s.config.seed = seed;
     s.config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
     s.config.dataDir = DataDir(slot);
@@ -51,7 +51,7 @@ double OutcomeCode(const RoundResult& r) {
 void PeakMemoryOfOneRound(benchmark::State& state) {
     LogCapture quiet;
     for (auto _ : state) {
-        RoundResult r = PlayRound(Spec(static_cast<int>(state.range(0)), 1, false));
+        RoundResult r = PlayRound(Setup(static_cast<int>(state.range(0)), 1, false));
         benchmark::DoNotOptimize(r.frames);
     }
     rusage usage{};
@@ -65,7 +65,7 @@ void AutoplayRound(benchmark::State& state) {
     double match = 0, wall = 0;
     RoundResult r;
     for (auto _ : state) {
-        r = PlayRound(Spec(static_cast<int>(state.range(0)), 1, state.range(1) != 0));
+        r = PlayRound(Setup(static_cast<int>(state.range(0)), 1, state.range(1) != 0));
         match += r.matchSeconds;
         wall += r.wallMilliseconds / 1000.0;
     }
@@ -81,8 +81,8 @@ void LogicOnlyLimit(benchmark::State& state) {
     double full = 0, logic = 0;
     bool same = true;
     for (auto _ : state) {
-        const RoundResult a = PlayRound(Spec(level, 3, false));
-        const RoundResult b = PlayRound(Spec(level, 3, true));
+        const RoundResult a = PlayRound(Setup(level, 3, false));
+        const RoundResult b = PlayRound(Setup(level, 3, true));
         full += a.wallMilliseconds;
         logic += b.wallMilliseconds;
         same = same && a.outcome == b.outcome && a.frames == b.frames;
@@ -106,7 +106,7 @@ void Threads(benchmark::State& state) {
         for (int t = 0; t < jobs; ++t) {
             threads.emplace_back([&, t] {
                 for (int i; (i = next.fetch_add(1)) < rounds;) {
-                    RoundResult r = PlayRound(Spec(1 + i % 2, 100 + static_cast<uint32_t>(i), false, 1 + t, 300));
+                    RoundResult r = PlayRound(Setup(1 + i % 2, 100 + static_cast<uint32_t>(i), false, 1 + t, 300));
                     benchmark::DoNotOptimize(r.frames);
                 }
             });

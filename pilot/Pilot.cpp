@@ -30,8 +30,6 @@ constexpr float kPathSlack = 2.5f;
 // The goal moved this far since the last search: search again at once.
 constexpr float kGoalMoved = 0.5f;
 
-float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 Vec3 Flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 }  // namespace

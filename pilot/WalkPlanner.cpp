@@ -20,8 +20,6 @@ constexpr float kStep = 0.25f;
 // The search stays within the box round start and goal grown by this much.
 constexpr float kMargin = 10.0f;
 
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 }  // namespace
 
 void WalkPlanner::Reset(const NavigationSystem* nav) {
@@ -40,7 +38,7 @@ bool WalkPlanner::GroundCell(int ix, int iz) {
     if (known == 0) {
         const Vec3 c = CellCentre(ix, iz);
         Vec3 onMesh;
-        known = nav_->SamplePosition(c, 1.0f, onMesh) && Flat(onMesh, c) <= kReach ? 1 : 2;
+        known = nav_->SamplePosition(c, 1.0f, onMesh) && FlatDistance(onMesh, c) <= kReach ? 1 : 2;
     }
     return known == 1;
 }
@@ -53,21 +51,21 @@ bool WalkPlanner::Ground(Vec3 p) {
 bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
     const Vec3 c = CellCentre(ix, iz);
     for (const Keep& k : keep)
-        if (Flat(c, k.centre) < k.distance) return false;
-    return Flat(c, to) < kGoalHole || GroundCell(ix, iz);
+        if (FlatDistance(c, k.centre) < k.distance) return false;
+    return FlatDistance(c, to) < kGoalHole || GroundCell(ix, iz);
 }
 
 bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHole) {
     if (ground_.empty()) Reset(nav_);
-    const float length = Flat(a, b);
+    const float length = FlatDistance(a, b);
     const int steps = static_cast<int>(length / kStep);
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) * kStep / length;
         const Vec3 p(a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t);
-        if (goalHole && Flat(p, b) < kGoalHole) break;
+        if (goalHole && FlatDistance(p, b) < kGoalHole) break;
         for (const Keep& k : keep)
-            if (Flat(p, k.centre) < k.distance) return false;
-        if (Flat(p, a) > kStartRoom && !Ground(p)) return false;
+            if (FlatDistance(p, k.centre) < k.distance) return false;
+        if (FlatDistance(p, a) > kStartRoom && !Ground(p)) return false;
     }
     return true;
 }
@@ -77,7 +75,7 @@ bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vect
     if (ground_.empty()) Reset(nav_);
     kept_.clear();
     for (const Keep& k : keep)
-        if (Flat(from, k.centre) >= k.distance && Flat(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
+        if (FlatDistance(from, k.centre) >= k.distance && FlatDistance(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
 
     auto cellOf = [](float v) { return static_cast<int>(std::floor(v / kCell)) + kHalf; };
     const int sx = cellOf(from.x), sz = cellOf(from.z), gx = cellOf(to.x), gz = cellOf(to.z);
