@@ -33,27 +33,31 @@ fi
 sources=(libsdl2 bullet recastnavigation imgui)
 versions="$(dpkg-query -W -f='${Version} ' emscripten libsdl2-dev libbullet-dev librecast-dev libimgui-dev)"
 if [ "$(cat "$deps/versions" 2>/dev/null)" != "$versions" ]; then
-  echo "Building the libraries for the browser into build/web-deps (once)"
+  echo "Unpacking the libraries' source packages into build/web-deps (once for these versions)"
   rm -rf "$deps"
   mkdir -p "$deps/src" "$deps/prefix/include/header-only"
   (cd "$deps/src" && apt-get source -qq "${sources[@]}" >/dev/null 2>&1)
-  emcmake cmake -S "$(echo "$deps"/src/libsdl2-*/)" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
-  cmake --build "$deps/sdl2-build" -j "$(bs_jobs)" >/dev/null
-  cmake --install "$deps/sdl2-build" >/dev/null
-  emcmake cmake -S web/deps -B "$deps/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRC="$deps/src" \
-    -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
-  cmake --build "$deps/libs-build" -j "$(bs_jobs)" >/dev/null
-  cmake --install "$deps/libs-build" >/dev/null
   # Header-only libraries: Debian's own headers.
   ln -sfn /usr/include/glm "$deps/prefix/include/header-only/glm"
   ln -sfn /usr/include/nlohmann "$deps/prefix/include/header-only/nlohmann"
   echo "$versions" >"$deps/versions"
 fi
-
-if [ ! -f "$out/build.ninja" ]; then
-  emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBS_WEB_DEPS="$deps/prefix" >/dev/null
+# The libraries are compiled from their fixed source lists (web/deps); after the first time
+# this only looks for changes.
+if [ ! -f "$deps/libs-build/build.ninja" ]; then
+  echo "Compiling SDL2, Bullet, Recast/Detour and ImGui for the browser (once)"
+  emcmake cmake -S web/deps -B "$deps/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRC="$deps/src" \
+    -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
 fi
+if ! cmake --build "$deps/libs-build" -j "$(bs_jobs)" >"$deps/build.log" 2>&1; then
+  cat "$deps/build.log"
+  exit 1
+fi
+cmake --install "$deps/libs-build" >/dev/null
+
+# Configured every time (a second): CI's BS_WARNINGS_AS_ERRORS=ON holds here too.
+emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBS_WEB_DEPS="$deps/prefix" \
+  -DBS_WARNINGS_AS_ERRORS="${BS_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build "$out" -j "$(bs_jobs)"
 
 if [ "${1:-}" != "test" ]; then
@@ -62,25 +66,40 @@ if [ "${1:-}" != "test" ]; then
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
 fi
 
+# Every check below prints "ok   ..." or "FAIL ..."; the last line counts them.
+log=$(mktemp)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp" "$log"' EXIT
+
 # The same seed and input give the same match in the browser's build (under node, on the real
 # file system) as on the desktop.
 bs_build release bricksiege >/dev/null
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 for run in "--seed 1 --input tap@1 --seconds 20" "--seed 7 --demo"; do
   # shellcheck disable=SC2086
   build/release/bricksiege --headless $run --trace "$tmp/native.txt" --data-dir "$tmp/n" >/dev/null
   # shellcheck disable=SC2086
   node --no-experimental-fetch "$out/bricksiege-node.js" --headless $run --trace "$tmp/wasm.txt" \
     --data-dir "$tmp/w" >/dev/null
-  if ! cmp -s "$tmp/native.txt" "$tmp/wasm.txt"; then
+  if cmp -s "$tmp/native.txt" "$tmp/wasm.txt"; then
+    echo "ok   same trace as the desktop ($run: $(wc -l <"$tmp/native.txt") events)"
+  else
     echo "FAIL the browser's build plays a different match ($run); first difference:"
     diff "$tmp/native.txt" "$tmp/wasm.txt" | head -4
-    exit 1
   fi
-  echo "ok   same trace as the desktop ($run: $(wc -l <"$tmp/native.txt") events)"
-done
+done | tee -a "$log"
 
-(cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --silent; })
+# The test driver, exactly as the lock file has it; npm's cache serves it once fetched.
+lock=$(sha256sum web/package-lock.json)
+if [ "$(cat web/node_modules/.bricksiege-lock 2>/dev/null)" != "$lock" ]; then
+  (cd web && npm ci --prefer-offline --no-audit --no-fund --silent)
+  echo "$lock" >web/node_modules/.bricksiege-lock
+fi
 # The title view it sees is kept as build/web/title.png (the README shows one).
-node web/tests/browser.mjs "$out" "$out/title.png"
+browser=0
+node web/tests/browser.mjs "$out" "$out/title.png" | tee -a "$log" || browser=$?
+[ "$browser" -eq 0 ] || grep -q '^FAIL ' "$log" || echo "FAIL the browser tests stopped (exit $browser)" | tee -a "$log"
+
+passed=$(grep -c '^ok ' "$log" || true)
+failed=$(grep -c '^FAIL ' "$log" || true)
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$browser" -eq 0 ]

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "app/Session.h"
+#include "agents/AIManager.h"
 #include "match/MyGameManager.h"
 #include "platform/engine/World.h"
 
@@ -31,6 +32,14 @@ void PublishFrame(World& world, long frames) {
         p.state = state;
         p.stateSent = true;
         EM_ASM({ Module.bsGameState = UTF8ToString($0); }, GameStateName(state));
+    }
+    // The player's worker is blue's.
+    AIManager* w = p.manager ? p.manager->blueAIManager.Get() : nullptr;
+    if (w) {
+        const Vec3 at = w->gameObject().position();
+        EM_ASM({ Module.bsWorker = Array.of($0, $1); }, at.x, at.z);
+    } else {
+        EM_ASM({ Module.bsWorker = null; });
     }
     EM_ASM({ Module.bsFrames = $0; }, frames);
 }

@@ -6,7 +6,8 @@
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE 1
-static inline int renameat2(int, const char*, int, const char*, unsigned int) {
+static inline int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    (void)fromDir, (void)from, (void)toDir, (void)to, (void)flags;
     errno = ENOSYS;
     return -1;
 }
