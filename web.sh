@@ -14,6 +14,14 @@ out=$root/build/web
 export NODE_PATH=/usr/share/nodejs
 
 bs_install_deps "${bs_packages[@]}" "${bs_web_packages[@]}"
+# Configures with emscripten's toolchain; its output (emcmake names the command on stderr) only
+# on a failure. quiet_configure LOG cmake-arguments...
+quiet_configure() {
+  local log=$1
+  shift
+  mkdir -p "$(dirname "$log")"
+  emcmake cmake "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
+}
 command -v npm >/dev/null || bs_install_deps npm
 
 sudo=""
@@ -46,8 +54,8 @@ fi
 # this only looks for changes.
 if [ ! -f "$deps/libs-build/build.ninja" ]; then
   echo "Compiling SDL2, Bullet, Recast/Detour and ImGui for the browser (once)"
-  emcmake cmake -S web/deps -B "$deps/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSRC="$deps/src" \
-    -DCMAKE_INSTALL_PREFIX="$deps/prefix" >/dev/null
+  quiet_configure "$deps/configure.log" -S web/deps -B "$deps/libs-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSRC="$deps/src" -DCMAKE_INSTALL_PREFIX="$deps/prefix"
 fi
 if ! cmake --build "$deps/libs-build" -j "$(bs_jobs)" >"$deps/build.log" 2>&1; then
   cat "$deps/build.log"
@@ -56,8 +64,8 @@ fi
 cmake --install "$deps/libs-build" >/dev/null
 
 # Configured every time (a second): CI's BS_WARNINGS_AS_ERRORS=ON holds here too.
-emcmake cmake -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBS_WEB_DEPS="$deps/prefix" \
-  -DBS_WARNINGS_AS_ERRORS="${BS_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+quiet_configure "$out/configure.log" -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DBS_WEB_DEPS="$deps/prefix" -DBS_WARNINGS_AS_ERRORS="${BS_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build "$out" -j "$(bs_jobs)"
 
 if [ "${1:-}" != "test" ]; then
