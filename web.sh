@@ -34,17 +34,27 @@ URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   $sudo apt-get update -qq
 fi
 
-sources=(libsdl2 bullet recastnavigation imgui)
-versions="$(dpkg-query -W -f='${Version} ' emscripten libsdl2-dev libbullet-dev librecast-dev libimgui-dev)"
+# The source packages of exactly the -dev packages the desktop build links.
+sources=()
+for dev in libsdl2-dev libbullet-dev librecast-dev libimgui-dev; do
+  sources+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev")")
+done
+versions="emscripten=$(dpkg-query -W -f='${Version}' emscripten) ${sources[*]}"
 if [ "$(cat "$deps/versions" 2>/dev/null)" != "$versions" ]; then
   echo "Unpacking the libraries' source packages into build/web-deps (once for these versions)"
   rm -rf "$deps"
   mkdir -p "$deps/src" "$deps/prefix/include/header-only"
-  (cd "$deps/src" && apt-get source -qq "${sources[@]}" >/dev/null 2>&1)
+  (cd "$deps/src" && apt-get source -qq "${sources[@]}") >"$deps/fetch.log" 2>&1 || { cat "$deps/fetch.log"; exit 1; }
   # Header-only libraries: Debian's own headers.
   ln -sfn /usr/include/glm "$deps/prefix/include/header-only/glm"
   ln -sfn /usr/include/nlohmann "$deps/prefix/include/header-only/nlohmann"
@@ -102,9 +112,9 @@ if [ "$(cat web/node_modules/.bricksiege-lock 2>/dev/null)" != "$lock" ]; then
   (cd web && npm ci --prefer-offline --no-audit --no-fund --silent)
   echo "$lock" >web/node_modules/.bricksiege-lock
 fi
-# The title view it sees is kept as build/web/title.png (the README shows one).
+# What it sees is kept as build/web/title.png and walk.png (the README shows them).
 browser=0
-node web/tests/browser.mjs "$out" "$out/title.png" | tee -a "$log" || browser=$?
+node web/tests/browser.mjs "$out" "$out" | tee -a "$log" || browser=$?
 [ "$browser" -eq 0 ] || grep -q '^FAIL ' "$log" || echo "FAIL the browser tests stopped (exit $browser)" | tee -a "$log"
 
 passed=$(grep -c '^ok ' "$log" || true)

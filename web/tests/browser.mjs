@@ -1,6 +1,7 @@
 // Browser tests of the web build: Debian's chromium, headless, driven by puppeteer-core.
 // Software WebGL is slow (a few frames a second), so every wait counts the game's frames
-// (Module.bsFrames), never wall time. Usage: node browser.mjs BUILD_DIR [SCREENSHOT.png]
+// (Module.bsFrames), never wall time. Usage: node browser.mjs BUILD_DIR [SCREENSHOT_DIR]; the
+// title view and the worker walking under a thumb are kept there as title.png and walk.png.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,7 +10,8 @@ import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const buildDir = path.resolve(process.argv[2] ?? 'build/web');
-const screenshotOut = process.argv[3];
+const screenshotDir = process.argv[3];
+const keep = (name, shot) => { if (screenshotDir) fs.writeFileSync(path.join(screenshotDir, name), shot); };
 const kWidth = 540, kHeight = 960;
 const kFrameBudgetMs = 600000;  // only a guard against a page that stopped: waits count frames
 
@@ -160,7 +162,7 @@ try {
     await waitFrames(page, f0 + 20);
     const fps = (await frames(page) - f0) / ((Date.now() - t0) / 1000);
     const shot = await page.screenshot({ type: 'png' });
-    if (screenshotOut) fs.writeFileSync(screenshotOut, shot);
+    keep('title.png', shot);
     const colours = colourCount(decodePng(shot));
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, devicePixelRatio]);
     console.log(`     ${fps.toFixed(1)} frames/s, ${colours} colours, canvas ${size[0]}x${size[1]} at ${size[2]}x`);
@@ -221,6 +223,7 @@ try {
     }
     await waitFrames(page, (await frames(page)) + 30);
     const walked = await worker(page);
+    keep('walk.png', await page.screenshot({ type: 'png' }));
     await page.touchscreen.touchEnd();
     console.log(`     the worker walked ${distance(untouched, walked).toFixed(2)} m in 34 frames of dragging`);
     check(distance(untouched, walked) > 1, `the worker barely moved: ${untouched} to ${walked}`);
