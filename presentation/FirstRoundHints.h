@@ -8,8 +8,6 @@
 // The hints only read the round (the match manager and the player's worker) and switch their own
 // panels; they draw no random number and touch nothing the round reads, so a seeded round plays
 // the same with or without them.
-#include <string_view>
-
 #include "platform/engine/Component.h"
 
 namespace bs {
@@ -26,8 +24,8 @@ public:
     Ref<> moveHint;
     Ref<> chopHint;
     Ref<> padHint;
-    /// Ground distance in metres the worker must cover from where the round found it before the
-    /// move hint counts as learnt.
+    /// Ground distance in metres the worker must cover from where it stood when play began before
+    /// the move hint counts as learnt.
     float movedDistance = 1;
 
     /// Reads whether the hints are done and finds the match manager and the player's worker.
@@ -46,7 +44,7 @@ public:
 
 private:
     void Show(Hint hint);
-    /// The hint for the worker's state; Move until it has walked movedDistance.
+    /// The hint for the worker's state; Move until it has walked movedDistance or begun to chop.
     Hint Choose(const AIManager& worker);
 
     Ref<MyGameManager> manager_;
