@@ -6,6 +6,8 @@
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
+//   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
+//                                             start, then each change (by hand or lowered on its own)
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -91,6 +93,7 @@ private:
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
+    int lastQuality_ = -1;
     std::array<WorkerSeen, 4> workers_;
     LegacyWorkerTrace legacy_;
 };
