@@ -59,11 +59,15 @@ Quality QualityGovernor::AddFrame(float seconds, Quality current) {
     while (count_ > 1 && windowSeconds_ - counted_[first_] >= kWindowSeconds) dropOldest();
     if (windowSeconds_ < kWindowSeconds || current == Quality::Low) return current;
     const float median = Median();
-    if (median <= kLongFrame) return current;
+    if (median <= longFrame_) return current;
     Reset();
     lastMedian_ = median;
     holdLeft_ = kHoldSeconds;
     return static_cast<Quality>(static_cast<int>(current) - 1);
+}
+
+void QualityGovernor::SetDisplayRate(int hz) {
+    longFrame_ = hz > 0 ? std::max(kLongFrame, 1.2f / static_cast<float>(hz)) : kLongFrame;
 }
 
 void QualityGovernor::Reset() {

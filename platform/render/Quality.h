@@ -34,7 +34,7 @@ void StoreQuality(Settings& settings, Quality quality);
 
 /// Decides when to lower the level from the real frame times it is fed. Once it has seen at
 /// least kWindowSeconds of frames, it lowers whenever the median frame of the last kWindowSeconds
-/// is longer than kLongFrame; after a lowering it forgets what it saw and waits kHoldSeconds
+/// is longer than longFrame() (kLongFrame, or more on a slow display); after a lowering it forgets what it saw and waits kHoldSeconds
 /// before judging again, so the new level gets a fair look. It never raises. A median, not a
 /// mean, and a frame fills at most kLongestCounted of the window: a single hitch (a scene load)
 /// must not cost the game its looks.
@@ -44,6 +44,11 @@ public:
     static constexpr float kLongFrame = 0.020f;
     static constexpr float kHoldSeconds = 5.0f;
     static constexpr float kLongestCounted = 0.1f;
+
+    /// A display slower than 60 Hz paces every frame past kLongFrame: the limit is then 1.2 of
+    /// its frames, so the game is not judged slow for waiting on it.
+    void SetDisplayRate(int hz);
+    float longFrame() const { return longFrame_; }
 
     /// Adds one frame of `seconds`. The level to play from now on: `current`, or one step below
     /// it (never below Low). Frames of no time (or less) are left out.
@@ -67,6 +72,7 @@ private:
     double windowSeconds_ = 0;
     float holdLeft_ = 0;
     float lastMedian_ = 0;
+    float longFrame_ = kLongFrame;
 };
 
 }  // namespace bs

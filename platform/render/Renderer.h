@@ -54,6 +54,7 @@ public:
     bool autoLower() const { return autoLower_; }
     void SetAutoLower(bool on) { autoLower_ = on; }
     /// The shadow map's side and the multisamples the last frame was drawn with (0 before one).
+    /// A driver may round the level's multisamples up (software GL has 4 only).
     int shadowSize() const;
     int samples() const;
 

@@ -97,6 +97,26 @@ TEST(QualityGovernor, JudgesTheMedianNotSingleHitchesOrTheLimitItself) {
     EXPECT_GT(governor.lastMedian(), QualityGovernor::kLongFrame);
 }
 
+TEST(QualityGovernor, ASlowDisplayRaisesTheLimitToItsOwnPace) {
+    struct Case {
+        int hz;
+        float longFrame;
+    };
+    for (const Case c : {Case{0, 0.020f}, Case{144, 0.020f}, Case{60, 0.020f}, Case{30, 0.040f}}) {
+        QualityGovernor governor;
+        governor.SetDisplayRate(c.hz);
+        EXPECT_FLOAT_EQ(governor.longFrame(), c.longFrame) << c.hz;
+    }
+    // At 30 Hz every frame waits 33 ms for the display: that is no reason to lower.
+    QualityGovernor governor;
+    governor.SetDisplayRate(30);
+    Quality level = Quality::High;
+    for (int i = 0; i < 600; ++i) level = governor.AddFrame(1.0f / 30, level);
+    EXPECT_EQ(level, Quality::High);
+    for (int i = 0; i < 50; ++i) level = governor.AddFrame(0.050f, level);
+    EXPECT_EQ(level, Quality::Medium);
+}
+
 TEST(QualityGovernor, AChoiceByHandEndsTheHoldAndStartsTheWatchOver) {
     QualityGovernor governor;
     Quality level = Quality::High;

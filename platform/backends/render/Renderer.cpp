@@ -61,6 +61,7 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
 
 Renderer::Renderer(World& world, std::unique_ptr<Impl> impl) : Subsystem(world), impl_(std::move(impl)) {
     world.input.screenSize = drawableSize();
+    governor_.SetDisplayRate(refreshRate());
 }
 
 Renderer::~Renderer() { Shutdown(); }

@@ -47,6 +47,8 @@ void ScreenTarget::Begin(int width, int height, int samples) {
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, color_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format_, width, height);
+        // The driver may give more than asked (software GL makes 2 into 4).
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given_);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -97,7 +99,7 @@ void ScreenTarget::Release() {
     if (color_) glDeleteRenderbuffers(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = color_ = depth_ = 0;
-    width_ = height_ = samples_ = 0;
+    width_ = height_ = samples_ = given_ = 0;
     resolvedOnce_ = false;
 }
 

@@ -16,8 +16,8 @@ public:
     void Begin(int width, int height, int samples);
     /// Resolves the multisampled scene into the window and binds the window.
     void Resolve();
-    /// The multisamples of the last Begin (0 when drawn into the window).
-    int samples() const { return fbo_ ? samples_ : 0; }
+    /// The multisamples the driver gave the last Begin (0 when drawn into the window).
+    int samples() const { return fbo_ ? given_ : 0; }
     void Shutdown();
 
 private:
@@ -26,6 +26,7 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     GLenum format_ = 0;
     int width_ = 0, height_ = 0, samples_ = 0;
+    GLint given_ = 0;
     bool failed_ = false;
     bool resolvedOnce_ = false;
 };
