@@ -43,7 +43,7 @@ public:
     static constexpr float kWindowSeconds = 2.0f;
     static constexpr float kLongFrame = 0.020f;
     static constexpr float kHoldSeconds = 5.0f;
-    static constexpr float kLongestCounted = 0.1f;
+    static constexpr float kLongestCounted = 0.25f;
 
     /// A display slower than 60 Hz paces every frame past kLongFrame: the limit is then 1.2 of
     /// its frames, so the game is not judged slow for waiting on it.
