@@ -8,6 +8,8 @@
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 //   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
 //                                             start, then each change (by hand or lowered on its own)
+//   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
+//                                             "pad", "none"), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -40,6 +42,7 @@
 namespace bs {
 
 class AIManager;
+class FirstRoundHints;
 class GameManager;
 class MyGameManager;
 class World;
@@ -94,6 +97,9 @@ private:
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
     int lastQuality_ = -1;
+    Ref<FirstRoundHints> hints_;
+    int lastHint_ = 0;
+    bool hintsDone_ = false;
     std::array<WorkerSeen, 4> workers_;
     LegacyWorkerTrace legacy_;
 };
