@@ -1,5 +1,6 @@
-// The legacy worker: its spawn table for every team and capture case, the base filling, a chop
-// step that meets missing bricks and stacks, and the regrowth of used-up towers.
+// The legacy worker: its spawn table for every team and capture case, the death of the soldiers
+// it makes, the base filling, a chop step that meets missing bricks and stacks, and the regrowth
+// of used-up towers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,6 +158,55 @@ TEST(AIYedek, ReplacedSpawnPointsStayAndCountersGoOnAcrossRounds) {
     EXPECT_EQ(creeps[7]->gameObject().parent()->name, "yellow melee");
     EXPECT_EQ(f.y->cornermenID, 4);
     EXPECT_EQ(f.y->cornermen2ID, 4);
+}
+
+// The legacy worker hands its soldiers no worker, base or kind. They must still die of their
+// blows and go, or, as the weakest target on the field, they would hold every enemy for good.
+TEST(AIYedek, ItsSoldiersDieOfTheirBlowsAndAreDestroyedThoughNoWorkerOwnsThem) {
+    const struct {
+        const char* name;
+        MidMan team;
+        int spawnPoints;
+        bool purpleTookYellow;
+        std::vector<int> lives;  // of the soldiers made, in the order made
+    } cases[] = {
+        {"green, one point", MidMan::Green, 1, false, {3}},
+        {"purple took yellow: a stronger one beside a plain one", MidMan::Purple, 2, true, {4, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YedekFixture f;
+        f.y->midMan = c.team;
+        f.y->numOfSpawnPoints = c.spawnPoints;
+        f.m->purpleCapturedYellowBase = c.purpleTookYellow;
+        f.y->SpawnRound();
+        const auto made = f.Creeps();
+        ASSERT_EQ(made.size(), c.lives.size());
+        std::vector<Ref<>> alive;
+        for (CornermanManager* s : made) {
+            EXPECT_FALSE(s->aIManager);
+            alive.emplace_back(s->gameObject());
+        }
+        // The striker only deals the blows; its own steps stay out of it.
+        auto& striker = f.w->CreateObject("striker").Add<CornermanManager>();
+        striker.SetEnabled(false);
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(i);
+            CornermanManager& s = *made[i];
+            ASSERT_EQ(s.life, c.lives[i]);
+            striker.target = alive[i];
+            for (int blow = 1; blow < c.lives[i]; ++blow) striker.Hit();
+            f.w.Frames(1);
+            ASSERT_TRUE(alive[i]) << "one blow short";
+            EXPECT_FALSE(s.dead());
+            striker.Hit();
+            EXPECT_TRUE(s.dead());
+            EXPECT_FALSE(striker.target) << "the killer looks for another target";
+            f.w.Frames(1);
+            EXPECT_FALSE(alive[i]);
+            for (size_t j = i + 1; j < made.size(); ++j) EXPECT_TRUE(alive[j]) << "only the struck one goes";
+        }
+    }
 }
 
 // A worker with `stacks` carried stacks of two shown bricks each.

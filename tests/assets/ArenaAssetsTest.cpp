@@ -23,6 +23,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/WorldPanel.h"
@@ -47,33 +48,78 @@ TEST(ShippedAssets, EveryFileValidatesClean) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
-// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the phone's
-// screen and do not run into one another.
+// The screens the layout must read on: the phone it is drawn for, a landscape window and a small
+// old phone.
+const Vec2 kScreens[] = {{540, 960}, {1280, 720}, {320, 480}};
+
+// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the screen and
+// do not run into one another, on each of those screens.
 TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     test::TestWorld w;
     ASSERT_TRUE(w->LoadSceneNow("1"));
-    const Vec2 screen(540, 960);
-    for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
-        SceneObject* root = w->FindByName(group);
-        ASSERT_TRUE(root) << group;
-        std::vector<std::pair<std::string, Rect>> texts;
-        std::vector<SceneObject*> todo{root};
-        while (!todo.empty()) {
-            SceneObject* o = todo.back();
-            todo.pop_back();
-            for (auto* c : o->children()) todo.push_back(c);
-            if (o->Get<TextLabel>() && o->Get<UiRect>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen));
-        }
-        ASSERT_FALSE(texts.empty()) << group;
-        for (auto& [name, r] : texts) {
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << group << ": " << name;
-        }
-        for (size_t i = 0; i < texts.size(); ++i)
-            for (size_t j = i + 1; j < texts.size(); ++j) {
-                const Rect &a = texts[i].second, &b = texts[j].second;
-                bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                EXPECT_TRUE(apart) << group << ": " << texts[i].first << " runs into " << texts[j].first;
+    for (const Vec2 screen : kScreens) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
+            SceneObject* root = w->FindByName(group);
+            ASSERT_TRUE(root) << group;
+            std::vector<std::pair<std::string, Rect>> texts;
+            std::vector<SceneObject*> todo{root};
+            while (!todo.empty()) {
+                SceneObject* o = todo.back();
+                todo.pop_back();
+                for (auto* c : o->children()) todo.push_back(c);
+                if (o->Get<TextLabel>() && o->Get<UiRect>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen));
             }
+            ASSERT_FALSE(texts.empty()) << group;
+            for (auto& [name, r] : texts) {
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << group << ": " << name;
+            }
+            for (size_t i = 0; i < texts.size(); ++i)
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const Rect &a = texts[i].second, &b = texts[j].second;
+                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart) << group << ": " << texts[i].first << " runs into " << texts[j].first;
+                }
+        }
+    }
+}
+
+// The match bar on each screen: it hides the scene behind it, each team's soldier counts sit
+// under that team's own life bar, and each number is plainly nearer its own word than the next.
+TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    SceneObject* bar = w->FindByName("Top bar");
+    ASSERT_TRUE(bar && bar->Get<Image>());
+    EXPECT_EQ(bar->Get<Image>()->color.a, 1.0f);
+    auto rectOf = [&](const std::string& name, Vec2 screen) {
+        SceneObject* o = w->FindByName(name);
+        EXPECT_TRUE(o && o->Get<UiRect>()) << name;
+        return o && o->Get<UiRect>() ? o->Get<UiRect>()->ScreenRect(screen) : Rect{};
+    };
+    for (const Vec2 screen : kScreens) {
+        for (const char* team : {"blue", "green"}) {
+            SCOPED_TRACE(testing::Message() << team << " at " << screen.x << "x" << screen.y);
+            const std::string t = team;
+            const Rect life = rectOf(t + " life", screen);
+            const Rect words[] = {rectOf(t + " melee caption", screen), rectOf(t + " ranged caption", screen)};
+            const Rect counts[] = {rectOf(t + " melee count", screen), rectOf(t + " ranged count", screen)};
+            // Under the bar and within a tenth of its width of either end.
+            for (const Rect& r : {words[0], counts[0], words[1], counts[1]}) {
+                EXPECT_GE(r.y, life.y + life.h);
+                EXPECT_GE(r.x, life.x - life.w * 0.1f);
+                EXPECT_LE(r.x + r.w, life.x + life.w * 1.1f);
+            }
+            const float ownWord = counts[0].x - (words[0].x + words[0].w);
+            const float nextWord = words[1].x - (counts[0].x + counts[0].w);
+            EXPECT_GE(ownWord, 0);
+            EXPECT_LT(ownWord * 2, nextWord) << "the melee count reads as the ranged one's";
+            // And a clear space before the next word: half its letters' height at least.
+            const SceneObject* ranged = w->FindByName(t + " ranged caption");
+            const float letters = ranged->Get<TextLabel>()->fontSize * ranged->Get<UiRect>()->ScreenScale(screen).y;
+            EXPECT_GE(nextWord, letters * 0.5f);
+            EXPECT_GE(counts[1].x, words[1].x + words[1].w);
+        }
     }
 }
 

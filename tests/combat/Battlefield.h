@@ -4,6 +4,7 @@
 // points, base points, cores and counts), a core for
 // each team with its ground box and crystal, the four count labels and the two life bars. Soldiers
 // are copied from the real templates and given their data the way a worker's base filling does.
+#include <memory>
 #include <string>
 
 #include "agents/AIManager.h"
@@ -14,6 +15,7 @@
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/FillImage.h"
 #include "platform/ui/TextLabel.h"
@@ -86,6 +88,14 @@ public:
     static void Hold(CornermanManager& c) {
         c.calculateDelay = 1;
         c.delay = 1e9f;
+    }
+
+    /// Keeps every effect the world plays from now on.
+    RecordingSink& Listen() {
+        auto sink = std::make_unique<RecordingSink>();
+        RecordingSink& heard = *sink;
+        world->System<Audio>()->SetSink(std::move(sink));
+        return heard;
     }
 
     SoldierRoster& roster() { return *world->System<SoldierRoster>(); }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "match/GameNames.h"
-#include "platform/audio/Audio.h"
 #include "tests/combat/Battlefield.h"
 
 namespace bs::test {
@@ -158,14 +157,8 @@ TEST(Projectiles, AShotFliesHitsForThreeAndReloads) {
 
 // What the soldiers' fighting sounds like: a blow, a shot leaving, a shot arriving.
 TEST(Blows, ABlowAShotAndItsArrivalEachPlayTheirEffect) {
-    auto listen = [](World& w) {
-        auto sink = std::make_unique<RecordingSink>();
-        RecordingSink* heard = sink.get();
-        w.System<Audio>()->SetSink(std::move(sink));
-        return heard;
-    };
     Duel d;
-    RecordingSink* heard = listen(*d.f.world);
+    RecordingSink* heard = &d.f.Listen();
     d.blue.Hit();
     EXPECT_EQ(heard->Count(Sound::MeleeHit), 1);
 
@@ -174,7 +167,7 @@ TEST(Blows, ABlowAShotAndItsArrivalEachPlayTheirEffect) {
     CornermanManager& victim = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 3));
     Battlefield::Ready(shooter, 10);
     Battlefield::Hold(victim);
-    heard = listen(*f.world);
+    heard = &f.Listen();
     f.Frames(2);  // aimed, then fired
     EXPECT_EQ(heard->Count(Sound::RocketShot), 1);
     EXPECT_EQ(heard->Count(Sound::RocketHit), 0);

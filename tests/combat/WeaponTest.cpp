@@ -1,4 +1,5 @@
-// A weapon's contact with a base core: damage, the life bar, the end of the round.
+// A weapon's contact with a base core: damage, the life bar, the core-hit effect, the end of the
+// round.
 #include <gtest/gtest.h>
 
 #include "match/GameNames.h"
@@ -63,6 +64,7 @@ TEST(WeaponContact, DamagesTheEnemyCoreAndDecidesTheRoundOnce) {
         Ref<> crystal(core.gameObject().child(0));
         Weapon& weapon = c.kind == CreepType::Ranged ? ProjectileOf(f, soldier, Vec3(30, 5, 0)) : BladeOf(soldier);
         Ref<> weaponObject(weapon.gameObject());
+        RecordingSink& heard = f.Listen();
 
         weapon.OnTrigger(TriggerOf(core));
         EXPECT_FLOAT_EQ(core.life, c.lifeAfter);
@@ -70,6 +72,9 @@ TEST(WeaponContact, DamagesTheEnemyCoreAndDecidesTheRoundOnce) {
         EXPECT_FLOAT_EQ(bar.fillAmount, c.fill);
         const bool touched = c.fill >= 0;
         EXPECT_EQ(core.isAttacked, touched && c.lifeBefore > 0);
+        // Only a hit that takes life sounds: not a friendly touch, not a core already spent.
+        EXPECT_EQ(heard.Count(Sound::CoreHit), touched && c.lifeBefore > 0 ? 1 : 0);
+        EXPECT_EQ(heard.played.size(), static_cast<size_t>(heard.Count(Sound::CoreHit)));
         EXPECT_EQ(soldier.goToBase, !(touched && c.lifeAfter <= 0));
         if (c.kind == CreepType::Ranged && touched) {
             // Its delay hid it at once; a spending hit also removes it with the frame.
@@ -140,6 +145,7 @@ TEST(WeaponContact, BladeContactsCountOncePerEntry) {
         f.Frames(2);
     };
     const float start = f.green.core->life;
+    RecordingSink& heard = f.Listen();
     moveTo(1);  // beside the core, standing
     EXPECT_FLOAT_EQ(f.green.core->life, start) << "the blade at rest is above the box";
     body.SetPosition(Vec3(1, -0.6f, 20));  // ducks the blade into the box
@@ -147,11 +153,13 @@ TEST(WeaponContact, BladeContactsCountOncePerEntry) {
     EXPECT_FLOAT_EQ(f.green.core->life, start - 1);
     f.Frames(30);
     EXPECT_FLOAT_EQ(f.green.core->life, start - 1) << "staying inside counts nothing";
+    EXPECT_EQ(heard.Count(Sound::CoreHit), 1);
     body.SetPosition(Vec3(1, 0, 20));
     f.Frames(2);
     body.SetPosition(Vec3(1, -0.6f, 20));
     f.Frames(2);
     EXPECT_FLOAT_EQ(f.green.core->life, start - 2);
+    EXPECT_EQ(heard.Count(Sound::CoreHit), 2);
 }
 
 }  // namespace
