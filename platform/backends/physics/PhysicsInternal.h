@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -130,6 +131,21 @@ struct PhysicsSystem::Impl {
         bool operator<(const Pair& o) const { return key < o.key; }
     };
     std::vector<Pair> current, previous, began;
+
+    // Contact tests already made, by broadphase pair: a trigger and what it overlaps often both
+    // stand still for many steps, and the same two shapes in the same places touch in the same
+    // pieces again. An entry holds only while no shape in the world has been made, rescaled or
+    // dropped since (`shapeEpoch`); proxies' ids are never reused within a broadphase.
+    struct PairTest {
+        uint64_t epoch = 0;
+        btTransform a, b;
+        std::vector<std::pair<int, int>> hits;
+    };
+    std::unordered_map<uint64_t, PairTest> pairTests;
+    uint64_t shapeEpoch = 1, pairTestsEpoch = 0;
+    /// The touching (compound child) pieces of two objects, from the cache or a new test.
+    const std::vector<std::pair<int, int>>& TestPair(const btBroadphasePair& pair, btCollisionObject* oa,
+                                                    btCollisionObject* ob);
 
     void MakeWorld();
     void DropWorld();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -105,6 +106,7 @@ void PhysicsSystem::Impl::MakeWorld() {
     previous.clear();
     current.clear();
     began.clear();
+    ++shapeEpoch;  // a new broadphase numbers its proxies afresh
 }
 
 void PhysicsSystem::Impl::DropWorld() {
@@ -158,6 +160,7 @@ Rigidbody* PhysicsSystem::Impl::BodyFor(const Collider& c) const {
 // --- shapes ----------------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
+    ++shapeEpoch;
     const Collider& c = *pc.owner;
     pc.shapeScale = c.gameObject().lossyScale();
     const ColliderShape s = c.Shape(pc.shapeScale);
@@ -232,6 +235,7 @@ bool PhysicsSystem::Impl::Rescale(PhysicsCollider& pc, Vec3 scale) {
             return false;
     }
     if (scaling.x() <= 0 || scaling.y() <= 0 || scaling.z() <= 0) return false;
+    ++shapeEpoch;
     pc.shape->setLocalScaling(scaling);
     pc.shapeScale = scale;
     pc.center = s.center;
@@ -268,6 +272,7 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
 }
 
 void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
+    ++shapeEpoch;
     if (pc.object && dynamics) {
         if (!pc.trigger) WakeAround(*pc.object);
         dynamics->removeCollisionObject(pc.object.get());
@@ -357,6 +362,7 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
 }
 
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
+    ++shapeEpoch;
     if (b.inWorld) {
         WakeAround(*b.body);
         dynamics->removeRigidBody(b.body.get());
@@ -535,6 +541,49 @@ void PhysicsSystem::Impl::WriteBack() {
     }
 }
 
+namespace {
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0;
+}
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+}  // namespace
+
+const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
+                                                                     btCollisionObject* oa, btCollisionObject* ob) {
+    if (pairTestsEpoch != shapeEpoch || pairTests.size() > 4096) {
+        pairTests.clear();
+        pairTestsEpoch = shapeEpoch;
+    }
+    const auto ida = static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId);
+    const auto idb = static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
+    PairTest& t = pairTests[(static_cast<uint64_t>(ida) << 32) | idb];
+    const btTransform& ta = oa->getWorldTransform();
+    const btTransform& tb = ob->getWorldTransform();
+    if (t.epoch == shapeEpoch && SameBits(t.a, ta) && SameBits(t.b, tb)) return t.hits;
+    t.epoch = shapeEpoch;
+    t.a = ta;
+    t.b = tb;
+    t.hits.clear();
+    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
+    // pairs whose padded boxes met, most of them never closer than that.
+    btVector3 loA, hiA, loB, hiB;
+    oa->getCollisionShape()->getAabb(ta, loA, hiA);
+    ob->getCollisionShape()->getAabb(tb, loB, hiB);
+    const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
+    if (!TestAabbAgainstAabb2(loA - slack, hiA + slack, loB, hiB)) return t.hits;
+    PairCollector cb;
+    cb.a = oa;
+    cb.hits = &t.hits;
+    cb.m_collisionFilterMask = kGroupAll;
+    dynamics->contactPairTest(oa, ob, cb);
+    return t.hits;
+}
+
 void PhysicsSystem::Impl::FindTriggerPairs() {
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
@@ -546,7 +595,6 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     dynamics->computeOverlappingPairs();
 
     current.clear();
-    static thread_local std::vector<std::pair<int, int>> hits;
     btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -563,13 +611,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         PhysicsBody* bodyA = ua->body ? ua->body : ua->collider->carrier;
         PhysicsBody* bodyB = ub->body ? ub->body : ub->collider->carrier;
         if (bodyA && bodyA == bodyB) continue;
-        hits.clear();
-        PairCollector cb;
-        cb.a = oa;
-        cb.hits = &hits;
-        cb.m_collisionFilterMask = kGroupAll;
-        dynamics->contactPairTest(oa, ob, cb);
-        for (auto [ia, ib] : hits) {
+        for (auto [ia, ib] : TestPair(pairs[i], oa, ob)) {
             PhysicsCollider* ca = ColliderOf(*ua, ia);
             PhysicsCollider* cb2 = ColliderOf(*ub, ib);
             if (!ca || !cb2) continue;
@@ -859,6 +901,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     Impl& m = *impl_;
     PhysicsBody* b = rb.body_;
     rb.body_ = nullptr;
+    ++m.shapeEpoch;
     if (b->inWorld && m.dynamics) {
         m.WakeAround(*b->body);
         m.dynamics->removeRigidBody(b->body.get());
