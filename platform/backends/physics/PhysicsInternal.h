@@ -78,6 +78,9 @@ struct PhysicsCollider {
     Quat lastRotation{1, 0, 0, 0};
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
+    // The placement its box in the broadphase was last worked out for, and the shape epoch then.
+    btTransform boxPlacement;
+    uint64_t boxEpoch = 0;
 };
 
 struct PhysicsBody {
@@ -110,7 +113,7 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;  // a DynamicsWorld (PhysicsSystem.cpp)
     std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
     int generation = 0;
     // Between a scene's SceneUnloading and the next SceneCleared: its objects are being torn

@@ -71,6 +71,52 @@ struct PairCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0;
+}
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// Bullet works out every object's box in the broadphase twice a step (for the step, then again
+// for the trigger pass), and most of ours are static geometry and triggers that stand still: their
+// box is then the one worked out last time, which the broadphase still holds. Each object is
+// still handed to the broadphase in the same order with the same box as Bullet's own pass would,
+// so the broadphase goes through the very same updates and finds its pairs in the same order.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config, const uint64_t& shapeEpoch)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), shapeEpoch_(shapeEpoch) {}
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            auto* owner = static_cast<PhysicsOwner*>(o->getUserPointer());
+            PhysicsCollider* pc = owner ? owner->collider : nullptr;
+            // Bodies move (and kinematic ones are padded by their motion): Bullet's own way.
+            if (!pc || !o->isStaticObject() || o->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT) {
+                updateSingleAabb(o);
+                continue;
+            }
+            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (pc->boxEpoch == shapeEpoch_ && SameBits(pc->boxPlacement, o->getWorldTransform())) {
+                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+            } else {
+                updateSingleAabb(o);
+                pc->boxEpoch = shapeEpoch_;
+                pc->boxPlacement = o->getWorldTransform();
+            }
+        }
+    }
+
+private:
+    const uint64_t& shapeEpoch_;
+};
+
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
     if (!owner.body) return nullptr;
@@ -98,8 +144,8 @@ void PhysicsSystem::Impl::MakeWorld() {
     }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                         config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+                                               shapeEpoch);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
@@ -540,18 +586,6 @@ void PhysicsSystem::Impl::WriteBack() {
         b.lastRotation = o.rotation();
     }
 }
-
-namespace {
-
-bool SameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0;
-}
-bool SameBits(const btTransform& a, const btTransform& b) {
-    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
-           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
-}
-
-}  // namespace
 
 const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
                                                                      btCollisionObject* oa, btCollisionObject* ob) {
