@@ -46,6 +46,9 @@ struct PhysicsBody;
 struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
+    // The placement its box in the broadphase was last worked out for, and the shape epoch then.
+    btTransform boxPlacement = btTransform::getIdentity();
+    uint64_t boxEpoch = 0;
 };
 
 struct PhysicsCollider {
@@ -78,9 +81,6 @@ struct PhysicsCollider {
     Quat lastRotation{1, 0, 0, 0};
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
-    // The placement its box in the broadphase was last worked out for, and the shape epoch then.
-    btTransform boxPlacement;
-    uint64_t boxEpoch = 0;
 };
 
 struct PhysicsBody {

@@ -80,7 +80,8 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 }
 
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
-// for the trigger pass), and most of ours are static geometry and triggers that stand still: their
+// for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
+// stand still between the two or for longer: their
 // box is then the one worked out last time, which the broadphase still holds. Each object is
 // still handed to the broadphase in the same order with the same box as Bullet's own pass would,
 // so the broadphase goes through the very same updates and finds its pairs in the same order.
@@ -95,20 +96,19 @@ public:
             btCollisionObject* o = m_collisionObjects[i];
             if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
             auto* owner = static_cast<PhysicsOwner*>(o->getUserPointer());
-            PhysicsCollider* pc = owner ? owner->collider : nullptr;
-            // Bodies move (and kinematic ones are padded by their motion): Bullet's own way.
-            if (!pc || !o->isStaticObject() || o->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT) {
+            // Dynamic bodies move every step and are padded by their motion: Bullet's own way.
+            if (!owner || !o->isStaticOrKinematicObject() || o->getActivationState() == DISABLE_SIMULATION) {
                 updateSingleAabb(o);
                 continue;
             }
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (pc->boxEpoch == shapeEpoch_ && SameBits(pc->boxPlacement, o->getWorldTransform())) {
+            if (owner->boxEpoch == shapeEpoch_ && SameBits(owner->boxPlacement, o->getWorldTransform())) {
                 const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
                 m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
             } else {
                 updateSingleAabb(o);
-                pc->boxEpoch = shapeEpoch_;
-                pc->boxPlacement = o->getWorldTransform();
+                owner->boxEpoch = shapeEpoch_;
+                owner->boxPlacement = o->getWorldTransform();
             }
         }
     }
