@@ -88,9 +88,8 @@ SceneObject* AIManager::FindClosestTower(std::string_view tag) {
 }
 
 namespace {
-// The most stacks a worker carries; three make one soldier.
+// The most stacks a worker carries.
 constexpr int kMostStacks = 27;
-constexpr int kStacksPerSoldier = 3;
 // Blows per tower: three take bricks, a fourth closes the chop.
 constexpr int kCountedBlows = 3;
 constexpr int kClosingBlow = 4;

@@ -17,6 +17,7 @@
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
 #include "pilot/Pilot.h"
+#include "presentation/FirstRoundHints.h"
 #include "platform/engine/World.h"
 
 namespace bs {
@@ -157,6 +158,10 @@ void TraceObserver::OnSceneLoaded() {
     manager_ = world_.FindFirst<MyGameManager>();
     hpTowerSeen_ = false;
     workers_ = {};
+    // A scene without hints, or one whose hints ended before it loaded, reports none.
+    hints_ = world_.FindFirst<FirstRoundHints>();
+    lastHint_ = static_cast<int>(FirstRoundHints::Hint::None);
+    hintsDone_ = world_.settings.GetInt(names::kHintsDoneKey, 0) != 0;
     legacy_.Watch(world_);
     if (MyGameManager* m = manager_.Get()) {
         const Ref<AIManager>* teams[] = {&m->blueAIManager, &m->greenAIManager, &m->yellowAIManager,
@@ -194,6 +199,15 @@ void TraceObserver::AfterFrame() {
     if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
         lastPilotGoal_ = static_cast<int>(pilot->goal());
         Emit("pilot", "goal", PilotGoalName(pilot->goal()));
+    }
+    if (const FirstRoundHints* hints = hints_.Get()) {
+        if (hints->done()) {
+            if (!hintsDone_) Emit("hint", "hint", "done");
+            hintsDone_ = true;
+        } else if (static_cast<int>(hints->shown()) != lastHint_) {
+            lastHint_ = static_cast<int>(hints->shown());
+            Emit("hint", "hint", FirstRoundHints::HintName(hints->shown()));
+        }
     }
     MyGameManager* m = manager_.Get();
     if (!m) return;

@@ -6,6 +6,8 @@
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
+//   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
+//                                             "pad", "none"), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -38,6 +40,7 @@
 namespace bs {
 
 class AIManager;
+class FirstRoundHints;
 class GameManager;
 class MyGameManager;
 class World;
@@ -91,6 +94,9 @@ private:
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
+    Ref<FirstRoundHints> hints_;
+    int lastHint_ = 0;
+    bool hintsDone_ = false;
     std::array<WorkerSeen, 4> workers_;
     LegacyWorkerTrace legacy_;
 };

@@ -86,6 +86,9 @@ inline constexpr std::string_view kGameScene = "1";
 /// Settings key of the level number (default 1).
 inline constexpr std::string_view kLevelKey = "level";
 inline constexpr int kDefaultLevel = 1;
+/// Settings key set to 1 once the player has first turned stacks into a soldier: from then on the
+/// first-round hints stay hidden.
+inline constexpr std::string_view kHintsDoneKey = "hints.done";
 /// The object the orbit camera makes when it has no target.
 inline constexpr std::string_view kCamTarget = "Cam Target";
 /// Start of the names of hexagon grid cells: "Hexagon" + column + "|" + row.

@@ -1,0 +1,62 @@
+#pragma once
+// Short hints for a first-time player, each shown at the moment it helps: how to move once the
+// round has started, that standing at one of your own towers chops it while the worker walks
+// with too few stacks for a soldier, and that walking onto a pad turns the carried stacks into
+// soldiers once there are enough. The first soldier made from the player's own stacks ends the
+// hints for good: the settings remember it, so a reload or a new start shows none.
+//
+// The hints only read the round (the match manager and the player's worker) and switch their own
+// panels; they draw no random number and touch nothing the round reads, so a seeded round plays
+// the same with or without them.
+#include "platform/engine/Component.h"
+
+namespace bs {
+
+class AIManager;
+class MyGameManager;
+
+class FirstRoundHints : public Component {
+public:
+    enum class Hint { None, Move, Chop, Pad };
+
+    /// The panels of the three hints (level data); the component shows at most one of them and
+    /// hides the others, starting at its first frame.
+    Ref<> moveHint;
+    Ref<> chopHint;
+    Ref<> padHint;
+    /// Ground distance in metres the worker must cover from where it stood when play began before
+    /// the move hint counts as learnt.
+    float movedDistance = 1;
+
+    /// Reads whether the hints are done and finds the match manager and the player's worker.
+    void OnFirstFrame() override;
+    /// Picks the hint for what the round looks like after this frame's steps and sequences.
+    void OnLate() override;
+
+    /// The hint on screen now.
+    Hint shown() const { return shown_; }
+    /// True once the hints have ended (read from the settings, or reached in this scene).
+    bool done() const { return done_; }
+    /// "none", "move", "chop" or "pad".
+    static const char* HintName(Hint hint);
+
+    static void Describe(TypeBuilder<FirstRoundHints>& t);
+
+private:
+    void Show(Hint hint);
+    /// The hint for the worker's state; Move until it has walked movedDistance or begun to chop.
+    Hint Choose(const AIManager& worker);
+
+    Ref<MyGameManager> manager_;
+    Ref<AIManager> worker_;
+    Hint shown_ = Hint::None;
+    bool done_ = false;
+    // Where the worker stood on the first frame of play, and whether it has walked off since.
+    bool started_ = false;
+    bool moved_ = false;
+    Vec3 startPos_{0};
+    // Soldiers the worker had made when the scene began: one more means the base was filled.
+    int soldiersAtStart_ = 0;
+};
+
+}  // namespace bs
