@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 bs_install_deps "${bs_packages[@]}" "${bs_clang_packages[@]}"
-werror=${BS_WARNINGS_AS_ERRORS:-OFF}
-cmake --preset clang -DBS_WARNINGS_AS_ERRORS="$werror" >/dev/null
+bs_configure clang
 cmake --build --preset clang -j "$(bs_jobs)"
-cmake --preset dev -DBS_WARNINGS_AS_ERRORS="$werror" >/dev/null
+# The dev build is configured as ./test.sh left it, batched or not, so it is not rebuilt.
+BS_UNITY_BUILD="" bs_configure dev
 cmake --build build/dev -j "$(bs_jobs)" --target bricksiege
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 bs_install_deps "${bs_packages[@]}" "${bs_test_packages[@]}"
-cmake --preset tsan -DBS_WARNINGS_AS_ERRORS="${BS_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+bs_configure tsan
 cmake --build --preset tsan -j "$(bs_jobs)"
 TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" build/tsan/test_worlds

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "agents/Carrying.h"
 #include "combat/CornermanManager.h"
 #include "match/BrickImage.h"
 #include "match/GameManager.h"
@@ -88,8 +89,6 @@ SceneObject* AIManager::FindClosestTower(std::string_view tag) {
 }
 
 namespace {
-// The most stacks a worker carries.
-constexpr int kMostStacks = 27;
 // Blows per tower: three take bricks, a fourth closes the chop.
 constexpr int kCountedBlows = 3;
 constexpr int kClosingBlow = 4;
@@ -103,13 +102,9 @@ constexpr float kWalkRadius = 0.5f;
 constexpr float kSinkHeight = -5;
 constexpr float kHealthGain = 20;
 constexpr float kMostCoreLife = 60;
-constexpr float kBrickStep = 0.025f;
-constexpr float kStackBrickStep = 0.1f;
 constexpr float kFillStep = 0.05f;
 constexpr float kRegrowWait = 1;
 constexpr float kIconFade = 0.1f;
-
-Tower* TowerOf(const Ref<>& o) { return o ? o->Get<Tower>() : nullptr; }
 
 template <class T>
 void Switch(SceneObject* o, bool on) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agents/AIManager.h"
+#include "agents/Carrying.h"
 #include "combat/CornermanManager.h"
 #include "match/BrickImage.h"
 #include "match/GameNames.h"
@@ -17,17 +18,12 @@
 
 namespace bs {
 namespace {
-constexpr float kBrickStep = 0.025f;
 constexpr int kBricksPerStep = 5;
-constexpr float kStackBrickStep = 0.1f;
 constexpr float kPourStep = 0.1f;
-constexpr int kMostStacks = 27;
 constexpr float kNarrowRadius = 0.5f;
 constexpr int kRegrownLife = 3;
 
 bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
-
-Tower* TowerOf(const Ref<>& o) { return o ? o->Get<Tower>() : nullptr; }
 }  // namespace
 
 void AIYedek::OnCreate() {

@@ -8,8 +8,9 @@ bs_packages=(
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
 )
-# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib).
-bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib)
+# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib); lld
+# links them faster.
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
@@ -45,12 +46,25 @@ bs_install_deps() {
 # Build jobs: $CMAKE_BUILD_PARALLEL_LEVEL, else every core.
 bs_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
 
+# Configures a preset. BS_WARNINGS_AS_ERRORS=ON fails the build on a warning; BS_UNITY_BUILD=ON
+# compiles each batch of sources as one file (CI's clean builds take well under half the time;
+# a change to one file rebuilds its whole batch, so developers leave it off). A setting not given
+# keeps what the build folder has.
+bs_configure() {
+  local preset=$1
+  shift
+  local options=()
+  [ -n "${BS_WARNINGS_AS_ERRORS:-}" ] && options+=(-DBS_WARNINGS_AS_ERRORS="$BS_WARNINGS_AS_ERRORS")
+  [ -n "${BS_UNITY_BUILD:-}" ] && options+=(-DCMAKE_UNITY_BUILD="$BS_UNITY_BUILD")
+  cmake --preset "$preset" "${options[@]}" "$@" >/dev/null
+}
+
 # Configures (once) and builds a preset: every target, or the ones named after it.
 bs_build() {
   local preset=$1
   shift
   if [ ! -f "build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" >/dev/null || return 1
+    bs_configure "$preset" || return 1
   fi
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 bs_install_deps "${bs_packages[@]}" "${bs_fuzz_packages[@]}"
 seconds=${1:-60}
-[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+[ -f build/fuzz/build.ninja ] || bs_configure fuzz
 cmake --build --preset fuzz -j "$(bs_jobs)"
 mkdir -p build/fuzz/crashes
 failed=0

@@ -36,4 +36,6 @@ inline Quat QuatFromEuler(Vec3 degrees) {
 
 inline float SqrMagnitude(Vec3 v) { return glm::dot(v, v); }
 
+inline constexpr float kPi = 3.14159265358979f;
+
 }  // namespace bs

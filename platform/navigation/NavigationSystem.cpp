@@ -49,7 +49,6 @@ void OrientOutwards(std::vector<Vec3>& tris, size_t first, Vec3 centre) {
 }
 
 float WrapAngle(float radians) {
-    constexpr float kPi = 3.14159265358979f;
     while (radians > kPi) radians -= 2 * kPi;
     while (radians < -kPi) radians += 2 * kPi;
     return radians;

@@ -6,7 +6,6 @@
 namespace bs {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Round shapes: segments around the y axis and rings from pole to pole.
 constexpr int kSegments = 24;
 constexpr int kRings = 12;

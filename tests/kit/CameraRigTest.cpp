@@ -4,16 +4,13 @@
 #include "platform/kit/CameraBrain.h"
 #include "platform/kit/CameraRigSystem.h"
 #include "platform/kit/VirtualCamera.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 // A main camera with a brain, two targets and two rigs watching them.
 class CameraRigTest : public ::testing::Test {

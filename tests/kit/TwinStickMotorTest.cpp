@@ -5,6 +5,7 @@
 #include "platform/engine/World.h"
 #include "platform/kit/TwinStickMotor.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -33,11 +34,7 @@ protected:
     TwinStickMotor* motor;
 };
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 TEST_F(TwinStickMotorTest, MovesOnlyWhileAllowed) {
     w->input.joystick = Vec2(0, 1);

@@ -7,18 +7,15 @@
 
 #include "platform/engine/World.h"
 #include "presentation/CameraRotate.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
 namespace {
 
-constexpr float kEps = 1e-3f;
+constexpr float kAngleEps = 1e-3f;
 
-// Yaw of an object's forward axis about world up, degrees in (-180, 180].
-float Yaw(const SceneObject& o) {
-    const Vec3 f = o.forward();
-    return glm::degrees(std::atan2(f.x, f.z));
-}
+using test::Yaw;
 
 struct OrbitFixture {
     // A camera 5 units behind the origin, looking along +z, with no target set.
@@ -51,7 +48,7 @@ TEST(CameraRotate, MakesOneCamTargetInFrontOfTheCameraForBothInits) {
     EXPECT_EQ(f.CamTargets(), 1);
     ASSERT_TRUE(f.orbit->targetObject);
     EXPECT_EQ(f.orbit->targetObject->name, "Cam Target");
-    EXPECT_NEAR(glm::length(f.orbit->targetObject->position() - Vec3(0, 0, 0)), 0, kEps);
+    EXPECT_NEAR(glm::length(f.orbit->targetObject->position() - Vec3(0, 0, 0)), 0, kAngleEps);
     EXPECT_FLOAT_EQ(f.orbit->currentDistance(), 5);
     f.orbit->Init();
     EXPECT_EQ(f.CamTargets(), 1);
@@ -62,8 +59,8 @@ TEST(CameraRotate, StartingAnglesAreUnsigned) {
     SceneObject& cam = w->CreateObject("camera");
     cam.SetRotation(QuatFromEuler(Vec3(0, -30, 0)));
     auto& orbit = cam.Add<CameraRotate>();
-    EXPECT_NEAR(orbit.xDeg(), 30, kEps);
-    EXPECT_NEAR(orbit.yDeg(), 0, kEps);
+    EXPECT_NEAR(orbit.xDeg(), 30, kAngleEps);
+    EXPECT_NEAR(orbit.yDeg(), 0, kAngleEps);
     // The idle branch eases towards +30, the angle it read.
     w.Frames(200);
     EXPECT_GT(Yaw(cam), 25);
@@ -95,7 +92,7 @@ TEST(CameraRotate, PitchAndDistanceStayWithinTheirLimits) {
         // Each step closes 10 % of the gap.
         const float before = f.orbit->currentDistance();
         f.w.Frames(1);
-        EXPECT_NEAR(f.orbit->currentDistance(), before + (c.limit - before) * 0.1f, kEps);
+        EXPECT_NEAR(f.orbit->currentDistance(), before + (c.limit - before) * 0.1f, kAngleEps);
         f.w.Frames(200);
         EXPECT_NEAR(f.orbit->currentDistance(), c.limit, 0.01f);
         EXPECT_NEAR(glm::length(f.cam->position() - f.orbit->targetObject->position()), c.limit, 0.01f);
@@ -168,7 +165,7 @@ TEST(CameraRotate, BlendTakesTheShorterArcAcrossZeroYaw) {
     in.mouseHeld[0] = true;
     in.mouseX = -2.5f;  // 2.5 x 200 x 0.02 = 10 degrees
     f.w.Frames(1);
-    EXPECT_NEAR(f.orbit->xDeg(), 350, kEps);
+    EXPECT_NEAR(f.orbit->xDeg(), 350, kAngleEps);
     EXPECT_LT(Yaw(*f.cam), 0);
     EXPECT_GT(Yaw(*f.cam), -2);
     in.mouseX = 0;

@@ -11,7 +11,7 @@
 namespace bs {
 namespace {
 
-constexpr float kEps = 1e-3f;
+constexpr float kTileEps = 1e-3f;
 
 struct GridFixture {
     GridFixture() {
@@ -32,9 +32,9 @@ struct GridFixture {
 
 void ExpectAt(const SceneObject* tile, Vec3 p) {
     ASSERT_NE(tile, nullptr);
-    EXPECT_NEAR(tile->position().x, p.x, kEps);
-    EXPECT_NEAR(tile->position().y, p.y, kEps);
-    EXPECT_NEAR(tile->position().z, p.z, kEps);
+    EXPECT_NEAR(tile->position().x, p.x, kTileEps);
+    EXPECT_NEAR(tile->position().y, p.y, kTileEps);
+    EXPECT_NEAR(tile->position().z, p.z, kTileEps);
 }
 
 TEST(Grid, DefaultFieldIs121NamedTilesRowByRowCentredOnTheOrigin) {
@@ -69,19 +69,19 @@ TEST(Grid, GapWidensTheSpacingAndEachCreateAddsItAgainBesideTheFirstField) {
     GridFixture f;
     f.grid->gap = 0.1f;
     f.w.Frames(1);
-    EXPECT_NEAR(f.grid->hexWidth(), 1.9052f, kEps);
+    EXPECT_NEAR(f.grid->hexWidth(), 1.9052f, kTileEps);
     const float along = f.Tile("Hexagon1|0")->position().x - f.Tile("Hexagon0|0")->position().x;
     const float between = f.Tile("Hexagon0|0")->position().z - f.Tile("Hexagon0|2")->position().z;
-    EXPECT_NEAR(along, 1.9052f, kEps);
-    EXPECT_NEAR(between / 2, 1.65f, kEps);
+    EXPECT_NEAR(along, 1.9052f, kTileEps);
+    EXPECT_NEAR(between / 2, 1.65f, kTileEps);
 
     f.grid->Create();
-    EXPECT_NEAR(f.grid->hexWidth(), 2.09572f, kEps);
-    EXPECT_NEAR(f.grid->hexHeight(), 2.42f, kEps);
+    EXPECT_NEAR(f.grid->hexWidth(), 2.09572f, kTileEps);
+    EXPECT_NEAR(f.grid->hexHeight(), 2.42f, kTileEps);
     // The first field stays; the second is made beside it under the same names.
     ASSERT_EQ(f.holder->childCount(), 242);
     EXPECT_EQ(f.holder->child(121)->name, "Hexagon0|0");
-    EXPECT_NEAR(f.holder->child(122)->position().x - f.holder->child(121)->position().x, 2.09572f, kEps);
+    EXPECT_NEAR(f.holder->child(122)->position().x - f.holder->child(121)->position().x, 2.09572f, kTileEps);
     // Still centred on the origin.
     ExpectAt(f.holder->child(121 + 5 * 11 + 5), Vec3(0));
 }

@@ -11,24 +11,16 @@
 #include "presentation/FollowTarget.h"
 #include "presentation/RotateDiamond.h"
 #include "presentation/SelfDestruct.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kTight = 1e-4f;
 
-void ExpectNear(Vec3 a, Vec3 b) {
-    EXPECT_NEAR(a.x, b.x, kEps);
-    EXPECT_NEAR(a.y, b.y, kEps);
-    EXPECT_NEAR(a.z, b.z, kEps);
-}
 
-// Angle in degrees of an object's turn about the world up axis.
-float Yaw(const SceneObject& o) {
-    const Vec3 f = o.forward();
-    return glm::degrees(std::atan2(f.x, f.z));
-}
+using test::Yaw;
 
 TEST(FollowTarget, KeepsTheHorizontalOffsetFromCreationAndItsOwnHeight) {
     test::TestWorld w{true};
@@ -48,15 +40,15 @@ TEST(FollowTarget, KeepsTheHorizontalOffsetFromCreationAndItsOwnHeight) {
     for (Vec3 to : {Vec3(5, 4, 6), Vec3(-2, -9, 0)}) {
         target->SetPosition(to);
         w.Frames(1);
-        ExpectNear(follower->position(), Vec3(to.x + 2, 7, to.z - 3));
+        test::ExpectNear(follower->position(), Vec3(to.x + 2, 7, to.z - 3), kTight);
     }
     f->follow = false;
     target->SetPosition(Vec3(40, 0, 40));
     w.Frames(1);
-    ExpectNear(follower->position(), Vec3(0, 7, -3));
+    test::ExpectNear(follower->position(), Vec3(0, 7, -3), kTight);
     f->follow = true;
     w.Frames(1);
-    ExpectNear(follower->position(), Vec3(42, 7, 37));
+    test::ExpectNear(follower->position(), Vec3(42, 7, 37), kTight);
 }
 
 TEST(CanvasRotationFixer, UndoesTheParentsTurnAndSitsOnItsTargetWhenItHasOne) {
@@ -69,16 +61,16 @@ TEST(CanvasRotationFixer, UndoesTheParentsTurnAndSitsOnItsTargetWhenItHasOne) {
     const Vec3 start = panel.position();
 
     w.Frames(1);
-    ExpectNear(panel.position(), start);
-    EXPECT_NEAR(std::abs(glm::dot(panel.rotation(), Quat(1, 0, 0, 0))), 1, kEps);
+    test::ExpectNear(panel.position(), start, kTight);
+    EXPECT_NEAR(std::abs(glm::dot(panel.rotation(), Quat(1, 0, 0, 0))), 1, kTight);
 
     SceneObject& target = w->CreateObject("target");
     target.SetPosition(Vec3(-4, 5, 6));
     fixer.target = target;
     parent.Rotate(Vec3(10, 0, 0));
     w.Frames(1);
-    ExpectNear(panel.position(), Vec3(-4, 5, 6));
-    EXPECT_NEAR(std::abs(glm::dot(panel.rotation(), Quat(1, 0, 0, 0))), 1, kEps);
+    test::ExpectNear(panel.position(), Vec3(-4, 5, 6), kTight);
+    EXPECT_NEAR(std::abs(glm::dot(panel.rotation(), Quat(1, 0, 0, 0))), 1, kTight);
 }
 
 TEST(RotateDiamond, TurnsTwentyDegreesPerSecondOfGameTime) {
@@ -151,7 +143,7 @@ TEST_F(BricksFallTest, WithoutBricksItOnlyLeavesItsParent) {
     fall.explodeMe = true;
     w.Frames(1);
     EXPECT_EQ(fall.gameObject().parent(), nullptr);
-    ExpectNear(fall.gameObject().position(), Vec3(2, 2, 0));
+    test::ExpectNear(fall.gameObject().position(), Vec3(2, 2, 0), kTight);
     EXPECT_EQ(fall.explode, 1);
     EXPECT_FLOAT_EQ(fall.explosionForce, 5);
 }

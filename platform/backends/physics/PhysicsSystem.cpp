@@ -13,7 +13,6 @@
 namespace bs {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // Trigger pairs are found after the step by our own pass, so the step's narrowphase skips them.
 void SkipTriggersNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,

@@ -20,7 +20,6 @@
 namespace bs {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 ImU32 ToImColor(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
