@@ -85,7 +85,6 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
             localRotation_ = worldRot;
             localScale_ = worldScale;
         }
-        MarkTransformChanged();
     }
     UpdateHierarchyActivation(parent_ ? parent_->activeInHierarchy_ : true);
 }

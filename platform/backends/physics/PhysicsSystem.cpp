@@ -80,10 +80,10 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
 // for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
-// stand still between the two or for longer: their
-// box is then the one worked out last time, which the broadphase still holds. Each object is
-// still handed to the broadphase in the same order with the same box as Bullet's own pass would,
-// so the broadphase goes through the very same updates and finds its pairs in the same order.
+// stand still between the two or for longer: their box is then the one worked out last time,
+// which the broadphase still holds. Each object is still handed to the broadphase in the same
+// order with the same box as Bullet's own pass would, so the broadphase goes through the very
+// same updates and finds its pairs in the same order.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
