@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
     "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--mute]\n"
-    "                  [--verbose] [--autoplay] [--record FILE | --replay FILE]\n"
+    "                  [--quality low|medium|high] [--verbose] [--autoplay] [--record FILE | --replay FILE]\n"
     "       bricksiege validate [--assets DIR] [FILE...]\n"
     "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
 
@@ -116,6 +116,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.verbose = true;
         } else if (flag == "--mute") {
             cl.mute = true;
+        } else if (flag == "--quality") {
+            const std::string* v = value("low, medium or high");
+            if (!v) return std::nullopt;
+            cl.quality = QualityFromName(*v);
+            if (!cl.quality) return bad(*v, "a quality level: low, medium or high");
         } else if (flag == "--seconds" || flag == "--at") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;

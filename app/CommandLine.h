@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Quality.h"
+
 namespace bs {
 
 /// What the command line asks for. Parse errors are one line naming the flag.
@@ -28,6 +30,9 @@ struct CommandLine {
     bool verbose = false;
     /// Starts with the sound off.
     bool mute = false;
+    /// --quality low|medium|high: the renderer plays the whole run at this level (it is not
+    /// stored, and not lowered on its own). Nothing: the level kept in the settings.
+    std::optional<Quality> quality;
     std::vector<std::string> files;  // validate FILE...
     /// --autoplay: the pilot plays the blue worker (headless or in the window).
     bool autoplay = false;

@@ -45,6 +45,7 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     // A screenshot run has nobody listening.
     config.audioDevice = cl.screenshot.empty();
     config.muted = cl.mute;
+    if (cl.quality) config.quality = static_cast<int>(*cl.quality);
     return config;
 }
 

@@ -19,6 +19,7 @@
 #include "pilot/Pilot.h"
 #include "presentation/FirstRoundHints.h"
 #include "platform/engine/World.h"
+#include "platform/render/Renderer.h"
 
 namespace bs {
 
@@ -199,6 +200,11 @@ void TraceObserver::AfterFrame() {
     if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
         lastPilotGoal_ = static_cast<int>(pilot->goal());
         Emit("pilot", "goal", PilotGoalName(pilot->goal()));
+    }
+    if (const Renderer* renderer = world_.System<Renderer>(); renderer && static_cast<int>(renderer->quality()) != lastQuality_) {
+        // The first line gives the level the run starts at; later ones, each change.
+        lastQuality_ = static_cast<int>(renderer->quality());
+        Emit("quality", "level", QualityName(renderer->quality()));
     }
     if (const FirstRoundHints* hints = hints_.Get()) {
         if (hints->done()) {

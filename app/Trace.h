@@ -6,6 +6,8 @@
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
+//   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
+//                                             start, then each change (by hand or lowered on its own)
 //   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
 //                                             "pad", "none"), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
@@ -94,6 +96,7 @@ private:
     GameState lastState_ = GameState::None;
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
+    int lastQuality_ = -1;
     Ref<FirstRoundHints> hints_;
     int lastHint_ = 0;
     bool hintsDone_ = false;

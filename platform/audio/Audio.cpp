@@ -58,6 +58,16 @@ void Audio::SetVolume(float volume) {
     world().settings.SetInt(kVolumeKey, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * 100.0f)));
 }
 
+void Audio::SetSoundOn(bool on) {
+    if (on) {
+        muted_ = false;
+        SetVolume(volume() > 0 ? volume() : volumeBeforeOff_);
+        return;
+    }
+    if (volume() > 0) volumeBeforeOff_ = volume();
+    SetVolume(0);
+}
+
 void PlaySound(World& world, Sound sound) {
     if (Audio* audio = world.System<Audio>()) audio->Play(sound);
 }

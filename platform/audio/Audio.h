@@ -70,6 +70,12 @@ public:
     void SetVolume(float volume);
     bool muted() const { return muted_; }
     void SetMuted(bool muted) { muted_ = muted; }
+    /// Whether effects are heard: not muted and the volume above 0 (the tuning panel's switch).
+    bool soundOn() const { return !muted_ && volume() > 0; }
+    /// The switch. Off stores volume 0 in the "sound" setting; on clears the mute and stores the
+    /// volume the switch last turned off in this run (full when there is none), so the setting
+    /// always says what is heard. Takes effect with the next effect played.
+    void SetSoundOn(bool on);
 
     /// Replaces the sink (tests give a RecordingSink); nullptr plays silently.
     void SetSink(std::unique_ptr<AudioSink> sink) { sink_ = std::move(sink); }
@@ -80,6 +86,7 @@ public:
 private:
     std::unique_ptr<AudioSink> sink_;
     bool muted_ = false;
+    float volumeBeforeOff_ = 1;
 };
 
 /// Raises `sound` in `world` (a no-op for a world without the service).

@@ -42,6 +42,9 @@ struct WorldConfig {
     bool audioDevice = true;
     /// Starts with the sound switched off (--mute).
     bool muted = false;
+    /// The renderer's quality level for the whole run (--quality): 0 low, 1 medium, 2 high, as in
+    /// platform/render/Quality.h; -1 plays the level kept in the settings.
+    int quality = -1;
 };
 
 /// The engine: one scene of objects, the frame loop, timed sequences, and the services.

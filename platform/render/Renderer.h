@@ -6,11 +6,12 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Subsystem.h"
+#include "platform/render/Quality.h"
 
 namespace bs {
 
 /// Draws the world: the scene through Camera::Current with one sun, hemisphere ambient and a
-/// shadow map, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
+/// shadow map, multisampled as the quality level says, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
 /// stick). Owns the window and its GL context. Made only for worlds with a screen
 /// (config.headless false); when no GL context can be had the world simply has no renderer and
 /// Renderer::LastError() says why.
@@ -40,6 +41,22 @@ public:
     /// refreshRate().
     bool vsync() const;
     int refreshRate() const;
+
+    /// The quality level in play: the one --quality named (config.quality), else the one kept in
+    /// the settings (StoredQuality), read again at each scene load.
+    Quality quality() const { return quality_; }
+    /// Plays at `quality` from the next frame on (a choice by hand: the watch on frame times
+    /// starts over). Storing it is the caller's business.
+    void SetQuality(Quality quality);
+    /// Whether the level goes down on its own when frames keep running long (QualityGovernor).
+    /// Off when --quality named the level: that run plays at the level asked for. A level
+    /// lowered this way is stored in the settings, so the next start begins there.
+    bool autoLower() const { return autoLower_; }
+    void SetAutoLower(bool on) { autoLower_ = on; }
+    /// The shadow map's side and the multisamples the last frame was drawn with (0 before one).
+    /// A driver may round the level's multisamples up (software GL has 4 only).
+    int shadowSize() const;
+    int samples() const;
 
     /// Keeps the pixels of the next drawn frame (read back before it is presented).
     void CaptureNextFrame() { captureNext_ = true; }
@@ -73,8 +90,13 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    void WatchFrameTime();
+
     std::unique_ptr<Impl> impl_;
     Stats stats_;
+    Quality quality_ = Quality::High;
+    bool autoLower_ = true;
+    QualityGovernor governor_;
     bool captureNext_ = false;
     std::vector<uint8_t> captured_;
     int capturedWidth_ = 0, capturedHeight_ = 0;

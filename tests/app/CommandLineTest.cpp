@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/CommandLine.h"
+#include "app/Session.h"
 
 namespace bs {
 namespace {
@@ -103,6 +104,14 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--screenshot", "", "--at", "1"}, "--screenshot needs a path"},
         {{"validate", "--assets", ""}, "--assets needs a directory"},
         {{"--at", "3"}, "--at needs --screenshot FILE"},
+        // The level names are exact: no other case, no numbers, no abbreviation.
+        {{"--quality"}, "--quality needs low, medium or high"},
+        {{"--quality", "--headless"}, "--quality needs"},
+        {{"--quality", "ultra"}, "--quality: \"ultra\" is not a quality level: low, medium or high"},
+        {{"--quality", "High"}, "--quality: \"High\""},
+        {{"--quality", "2"}, "--quality: \"2\""},
+        {{"--quality", "med"}, "--quality: \"med\""},
+        {{"--quality", ""}, "--quality: \"\""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -110,6 +119,24 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got \"" << error << "\"";
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
     }
+}
+
+TEST(CommandLineTest, QualityNamesALevelAndGoesIntoTheWorldConfig) {
+    std::string error;
+    auto none = Parse({}, error);
+    ASSERT_TRUE(none) << error;
+    EXPECT_FALSE(none->quality);
+    EXPECT_EQ(MakeWorldConfig(*none, false).quality, -1) << "no flag: the stored level";
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High}) {
+        auto cl = Parse({"--quality", QualityName(q)}, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->quality, q);
+        EXPECT_EQ(MakeWorldConfig(*cl, false).quality, static_cast<int>(q));
+    }
+    // The last one given counts, as with every other flag.
+    auto twice = Parse({"--quality", "low", "--quality", "medium"}, error);
+    ASSERT_TRUE(twice) << error;
+    EXPECT_EQ(twice->quality, Quality::Medium);
 }
 
 TEST(CommandLineTest, FrameCountRoundsUpAndStaysInRange) {

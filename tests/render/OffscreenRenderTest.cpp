@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/kit/BladeTrail.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -281,6 +282,66 @@ TEST_F(OffscreenRender, MergedStaticGeometryLooksLikeTheInstancedDraw) {
 
 namespace bs {
 namespace {
+
+// A red box turned 45 degrees about the view axis: a diamond whose edges cross the pixel grid
+// at a slant. Pixels mixed of box and sky show up only where the edges are multisampled.
+TEST_F(OffscreenRender, EachQualityLevelSizesTheShadowMapAndMultisamplesTheEdges) {
+    MeshRenderer& box = Box(Vec3(0, 0, 5), Color{1, 0, 0, 1});
+    box.gameObject().SetRotation(QuatFromEuler(Vec3(0, 0, 45)));
+    struct Case {
+        Quality level;
+        bool smoothEdges;
+    };
+    for (const Case c : {Case{Quality::High, true}, Case{Quality::Medium, true}, Case{Quality::Low, false}}) {
+        SCOPED_TRACE(QualityName(c.level));
+        renderer->SetQuality(c.level);
+        Draw();
+        EXPECT_EQ(renderer->shadowSize(), ParamsFor(c.level).shadowSize);
+        // Software GL has only 4 multisamples: it makes 2 into 4.
+        if (c.smoothEdges)
+            EXPECT_GE(renderer->samples(), ParamsFor(c.level).samples);
+        else
+            EXPECT_EQ(renderer->samples(), 0);
+        const Pixel face = At(kW / 2, kH / 2);
+        ASSERT_TRUE(Reddish(face));
+        const Color faceColor{face.r / 255.0f, face.g / 255.0f, face.b / 255.0f, 1};
+        int mixed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!Near(At(x, y), camera->background, 8) && !Near(At(x, y), faceColor, 8)) ++mixed;
+        if (c.smoothEdges)
+            EXPECT_GT(mixed, 20);
+        else
+            EXPECT_EQ(mixed, 0);
+    }
+}
+
+TEST_F(OffscreenRender, FramesThatKeepRunningLongLowerTheQualityAndTheLevelIsKept) {
+    ASSERT_EQ(renderer->quality(), Quality::High);
+    ASSERT_TRUE(renderer->autoLower());
+    LogCapture log;
+    // 20 ms frames are at the limit, not over it.
+    for (int i = 0; i < 300; ++i) world->Frame(0.020f);
+    EXPECT_EQ(renderer->quality(), Quality::High);
+    for (int i = 0; i < 41; ++i) world->Frame(0.050f);
+    EXPECT_EQ(renderer->quality(), Quality::Medium);
+    EXPECT_TRUE(log.Contains("frames ran long (median 50.0 ms over the last 2 s): quality lowered to medium"));
+    EXPECT_EQ(StoredQuality(world->settings), Quality::Medium) << "the next start begins there";
+    Draw();
+    EXPECT_EQ(renderer->shadowSize(), 1024);
+
+    // A level named on the command line holds for the run.
+    WorldConfig c = world->config();
+    c.quality = static_cast<int>(Quality::High);
+    world.reset();
+    world = std::make_unique<World>(c);
+    renderer = world->System<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->quality(), Quality::High) << "not the stored medium";
+    EXPECT_FALSE(renderer->autoLower());
+    for (int i = 0; i < 200; ++i) world->Frame(0.050f);
+    EXPECT_EQ(renderer->quality(), Quality::High);
+}
 
 TEST_F(OffscreenRender, APausedGameIsDimmedAndSaysPaused) {
     Draw();

@@ -49,11 +49,19 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
         ImGui::DestroyContext(impl->imgui);
         return nullptr;
     }
-    return std::make_unique<Renderer>(world, std::move(impl));
+    auto renderer = std::make_unique<Renderer>(world, std::move(impl));
+    if (config.quality >= static_cast<int>(Quality::Low) && config.quality <= static_cast<int>(Quality::High)) {
+        renderer->quality_ = static_cast<Quality>(config.quality);
+        renderer->autoLower_ = false;
+    } else {
+        renderer->quality_ = StoredQuality(world.settings);
+    }
+    return renderer;
 }
 
 Renderer::Renderer(World& world, std::unique_ptr<Impl> impl) : Subsystem(world), impl_(std::move(impl)) {
     world.input.screenSize = drawableSize();
+    governor_.SetDisplayRate(refreshRate());
 }
 
 Renderer::~Renderer() { Shutdown(); }
@@ -63,6 +71,7 @@ void Renderer::Shutdown() {
     ImGui::SetCurrentContext(impl_->imgui);
     impl_->window.MakeCurrent();
     impl_->scene.Shutdown();
+    impl_->screen.Shutdown();
     impl_->imguiGles.Shutdown();
     ImGui::DestroyContext(impl_->imgui);
     impl_->imgui = nullptr;
@@ -75,6 +84,29 @@ Vec2 Renderer::drawableSize() const {
     return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
 
+void Renderer::SetQuality(Quality quality) {
+    quality_ = quality;
+    governor_.Reset();
+}
+
+int Renderer::shadowSize() const { return impl_->scene.shadowSize(); }
+int Renderer::samples() const { return impl_->screen.samples(); }
+
+void Renderer::WatchFrameTime() {
+    // A paused game in the background has nothing to say about how fast it draws.
+    if (!autoLower_ || world().paused()) return;
+    const Quality lowered = governor_.AddFrame(world().time.unscaledDeltaTime, quality_);
+    if (lowered == quality_) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "frames ran long (median %.1f ms over the last %.0f s): quality lowered to %s",
+                  static_cast<double>(governor_.lastMedian() * 1000.0f), static_cast<double>(QualityGovernor::kWindowSeconds),
+                  QualityName(lowered));
+    log::Warn(line);
+    quality_ = lowered;
+    StoreQuality(world().settings, lowered);
+    world().settings.Save();
+}
+
 bool Renderer::vsync() const { return impl_->window.vsync(); }
 int Renderer::refreshRate() const { return impl_->window.refreshRate(); }
 
@@ -83,7 +115,12 @@ void Renderer::PollInput() {
     world().input.screenSize = drawableSize();
 }
 
-void Renderer::SceneLoaded() { impl_->ui.BeginEdit(nullptr); }
+void Renderer::SceneLoaded() {
+    impl_->ui.BeginEdit(nullptr);
+    // The settings may have been wiped meanwhile (the tuning panel's Reset); a run held by
+    // --quality keeps its level.
+    if (autoLower_) quality_ = StoredQuality(world().settings);
+}
 
 void Renderer::Render() {
     // Nothing of a hidden or minimised window is seen: it costs no drawing.
@@ -95,9 +132,13 @@ void Renderer::Render() {
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     world().input.screenSize = size;
 
+    WatchFrameTime();
+    const QualityParams params = ParamsFor(quality_);
+    impl_->scene.SetShadowSize(params.shadowSize);
+
     const Camera* camera = Camera::Current(world());
     const Color bg = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1};
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    impl_->screen.Begin(w, h, params.samples);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -109,6 +150,9 @@ void Renderer::Render() {
         stats_.instances = counts.instances;
         stats_.gatherSeconds = counts.gatherSeconds;
     }
+    // The UI is drawn into the window after the resolve: its text and shapes are smoothed
+    // already, and multisampling them would only cost.
+    impl_->screen.Resolve();
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(size.x, size.y);

@@ -7,6 +7,7 @@
 
 #include "platform/backends/render/ImGuiGles.h"
 #include "platform/backends/render/ScenePass.h"
+#include "platform/backends/render/ScreenTarget.h"
 #include "platform/backends/render/UiPass.h"
 #include "platform/backends/sdl/SdlWindow.h"
 #include "platform/render/Renderer.h"
@@ -19,6 +20,7 @@ struct Renderer::Impl {
     ImGuiContext* imgui = nullptr;
     ImGuiGles imguiGles;
     ScenePass scene;
+    ScreenTarget screen;
     UiPass ui;
     StickVisual stick;
     /// Set by the input source for the frame: a tap on an input field started an edit.

@@ -171,9 +171,8 @@ bool ScenePass::Init(std::string& error) {
     }
 
     glGenTextures(1, &shadowTexture_);
+    SetShadowSize(kDefaultShadowSize);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -195,6 +194,14 @@ bool ScenePass::Init(std::string& error) {
     return true;
 }
 
+void ScenePass::SetShadowSize(int size) {
+    if (size == shadowSize_) return;
+    shadowSize_ = size;
+    // The framebuffer keeps the texture attached through a new image of another size.
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+}
+
 void ScenePass::Shutdown() {
     for (auto& b : meshes_) {
         GLuint buffers[] = {b.vertices, b.indices, b.instances};
@@ -213,6 +220,7 @@ void ScenePass::Shutdown() {
     glDeleteProgram(litProgram_);
     glDeleteProgram(depthProgram_);
     shadowFbo_ = shadowTexture_ = litProgram_ = depthProgram_ = 0;
+    shadowSize_ = 0;
 }
 
 void ScenePass::PointInstanceAttributes(int mesh, size_t firstInstance) {
@@ -291,7 +299,7 @@ void ScenePass::FitShadow(const Camera& camera) {
         }
     }
     // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
-    const float texel = 2 * radius / kShadowSize;
+    const float texel = 2 * radius / static_cast<float>(shadowSize_);
     Vec3 up = std::abs(kSunTravel.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(centre - kSunTravel * (radius * 2), centre, up);
     Vec4 c = view * Vec4(centre, 1);
@@ -357,7 +365,7 @@ ScenePass::Counts ScenePass::Draw(const World& world, const Camera& camera, int 
 
     // Sun's depth: both faces, so single-sided planes and quads cast too.
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, shadowSize_, shadowSize_);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -388,7 +396,7 @@ ScenePass::Counts ScenePass::Draw(const World& world, const Camera& camera, int 
     glUniform3fv(lit_.fog, 1, glm::value_ptr(fog));
     const float far = camera.farClip;
     glUniform2f(lit_.fogRange, std::min(60.0f, far * 0.5f), std::min(220.0f, far));
-    glUniform1f(lit_.texel, 1.0f / kShadowSize);
+    glUniform1f(lit_.texel, 1.0f / static_cast<float>(shadowSize_));
     glUniform1f(lit_.normalOffset, shadowTexelWorld_ * 1.5f);
     glUniform1i(lit_.shadow, 0);
     glActiveTexture(GL_TEXTURE0);

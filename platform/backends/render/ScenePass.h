@@ -21,10 +21,14 @@ class World;
 class ScenePass {
 public:
     static constexpr int kMeshCount = 8;
-    static constexpr int kShadowSize = 2048;
+    /// The shadow map's side until SetShadowSize changes it.
+    static constexpr int kDefaultShadowSize = 2048;
 
     bool Init(std::string& error);
     void Shutdown();
+    /// Makes the shadow map `size` x `size` texels (a no-op when it is that already).
+    void SetShadowSize(int size);
+    int shadowSize() const { return shadowSize_; }
 
     struct Counts {
         int drawCalls = 0;
@@ -66,6 +70,7 @@ private:
     // Per mesh: this frame's opaque instances followed by the see-through ones.
     std::array<std::vector<Instance>, kMeshCount> opaque_, blended_;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
     Mat4 lightViewProj_{1};
     float shadowTexelWorld_ = 0.05f;
     Vec3 boundsMin_{0}, boundsMax_{0};
