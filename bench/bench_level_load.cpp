@@ -1,7 +1,8 @@
 // How long the game scene takes to come up with each level.
 //   first load: a fresh world reads scene "1", copies the level template (files parsed for the
 //               first time: the process-wide cache is emptied first) and builds the navmesh;
-//   reload:     the same world loads scene "1" again, as it does after every round (files cached);
+//   reload:     the same world loads scene "1" again, as it does after every round (files and
+//               navmesh cached);
 //   new world:  making a world and loading level 1 in it, with the files already parsed by an
 //               earlier world (warm, as every world after the first of a process) or not (cold).
 // The argument is the level number (for new world: 0 cold, 1 warm).

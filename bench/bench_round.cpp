@@ -3,15 +3,22 @@
 //               first, so the figure is one world's): peak_rss_mb.
 //   AutoplayRound/L/E: one round of level L in one thread, E = 1 with every step that only serves
 //               the eye switched off (the logic-only limit): x_realtime is match seconds per wall
-//               second, outcome 1 win, -1 loss, 0 stalemate.
-//   LogicOnlyLimit/L: the same seeded round both ways: x_limit is the full round's wall time over
-//               the logic-only one's, same_outcome 1 when both end the same way at the same time.
+//               second (the scene's load included), x_realtime_cpu the same per second of the
+//               thread's CPU time (what the round costs on a machine busy with other work),
+//               us_per_frame the wall time of a frame, outcome
+//               1 win, -1 loss, 0 stalemate. The same round is played once before it is timed, so
+//               the process's shared caches (parsed files, built navmeshes) are as warm as they are
+//               for every round of a simulator run but its first.
+//   LogicOnlyLimit/L: the same seeded round both ways (warm too): x_limit is the full round's wall
+//               time over the logic-only one's, same_outcome 1 when both end the same way at the
+//               same time.
 //   Threads/J: rounds spread over J threads, two per thread: rounds_per_s, and x_ideal, that
 //               rate over J times the one-thread rate measured by Threads/1 in the same run.
 // Rounds last to their outcome or 900 s of match time (Threads: 300 s).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +51,12 @@ RoundSetup Setup(int level, uint32_t seed, bool logicOnly, int slot = 0, double 
     return s;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double OutcomeCode(const RoundResult& r) {
     return r.outcome == RoundOutcome::Win ? 1 : r.outcome == RoundOutcome::Lose ? -1 : 0;
 }
@@ -62,14 +75,22 @@ BENCHMARK(PeakMemoryOfOneRound)->Arg(1)->Iterations(1)->Unit(benchmark::kMillise
 
 void AutoplayRound(benchmark::State& state) {
     LogCapture quiet;
-    double match = 0, wall = 0;
+    const RoundSetup setup = Setup(static_cast<int>(state.range(0)), 1, state.range(1) != 0);
+    benchmark::DoNotOptimize(PlayRound(setup).frames);
+    double match = 0, wall = 0, cpu = 0;
+    long frames = 0;
     RoundResult r;
     for (auto _ : state) {
-        r = PlayRound(Setup(static_cast<int>(state.range(0)), 1, state.range(1) != 0));
+        const double began = ThreadCpuSeconds();
+        r = PlayRound(setup);
+        cpu += ThreadCpuSeconds() - began;
         match += r.matchSeconds;
         wall += r.wallMilliseconds / 1000.0;
+        frames += r.frames;
     }
     state.counters["x_realtime"] = wall > 0 ? match / wall : 0;
+    state.counters["x_realtime_cpu"] = cpu > 0 ? match / cpu : 0;
+    state.counters["us_per_frame"] = frames > 0 ? wall * 1e6 / static_cast<double>(frames) : 0;
     state.counters["match_s"] = r.matchSeconds;
     state.counters["outcome"] = OutcomeCode(r);
 }
@@ -80,6 +101,7 @@ void LogicOnlyLimit(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double full = 0, logic = 0;
     bool same = true;
+    benchmark::DoNotOptimize(PlayRound(Setup(level, 3, false)).frames);
     for (auto _ : state) {
         const RoundResult a = PlayRound(Setup(level, 3, false));
         const RoundResult b = PlayRound(Setup(level, 3, true));

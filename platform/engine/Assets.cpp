@@ -423,13 +423,16 @@ std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::strin
 }
 
 std::string Assets::DisplayName(const fs::path& file) const {
+    if (auto it = displayNames_.find(file.native()); it != displayNames_.end()) return it->second;
     std::error_code ec;
     fs::path rel = fs::relative(file, root_.parent_path(), ec);
-    if (ec || rel.empty() || rel.native().starts_with("..")) return file.string();
-    return rel.string();
+    std::string name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
+    displayNames_.emplace(file.native(), name);
+    return name;
 }
 
 void Assets::ClearCache() {
+    displayNames_.clear();
     for (auto& [key, doc] : cache_) SharedDocuments().Drop(key);
     cache_.clear();
 }

@@ -51,7 +51,10 @@ class Assets {
 public:
     explicit Assets(World& world) : world_(world) {}
 
-    void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+    void SetRoot(std::filesystem::path root) {
+        root_ = std::move(root);
+        displayNames_.clear();
+    }
     const std::filesystem::path& root() const { return root_; }
 
     /// The file a template or scene name maps to, or nothing.
@@ -102,6 +105,9 @@ private:
     World& world_;
     std::filesystem::path root_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+    // DisplayName by path: working it out resolves links on the disk, and every template placed
+    // (each soldier spawned) asks for its file's.
+    mutable std::map<std::string, std::string, std::less<>> displayNames_;
 };
 
 }  // namespace bs

@@ -72,6 +72,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    MarkTransformChanged();
     if (keepWorld) {
         if (parent_) {
             localPosition_ = Vec3(parent_->worldToLocal() * Vec4(worldPos, 1));
@@ -88,33 +89,76 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     UpdateHierarchyActivation(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-void SceneObject::SetLocalPosition(Vec3 p) { localPosition_ = p; }
-void SceneObject::SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
-void SceneObject::SetLocalScale(Vec3 s) { localScale_ = s; }
+void SceneObject::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkTransformChanged();
+}
+void SceneObject::SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    MarkTransformChanged();
+}
+void SceneObject::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkTransformChanged();
+}
+
+void SceneObject::MarkTransformChanged() {
+    // A stale object's children are stale already: a child's placement is only ever worked out
+    // after its parent's.
+    if (worldStale_) return;
+    worldStale_ = true;
+    for (SceneObject* c : children_) c->MarkTransformChanged();
+}
+
+void SceneObject::RefreshWorld() const {
+    if (!worldStale_) return;
+    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        parent_->RefreshWorld();
+        worldMatrix_ = parent_->worldMatrix_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        worldMatrix_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
 
 Mat4 SceneObject::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    RefreshWorld();
+    return worldMatrix_;
 }
 
 Mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+    if (!parent_) return localPosition_;
+    parent_->RefreshWorld();
+    return Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
 }
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat SceneObject::rotation() const {
+    RefreshWorld();
+    return worldRotation_;
+}
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 SceneObject::lossyScale() const {
+    RefreshWorld();
+    return worldScale_;
+}
 
 void SceneObject::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
+    MarkTransformChanged();
 }
 
 void SceneObject::SetRotation(Quat q) {
     q = glm::normalize(q);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    MarkTransformChanged();
 }
 
 void SceneObject::LookAt(Vec3 target, Vec3 worldUp) {

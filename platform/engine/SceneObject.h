@@ -127,7 +127,10 @@ private:
     friend class Ref<SceneObject>;
     SceneObject(World& world, std::string name, uint64_t serial);
     void UpdateHierarchyActivation(bool parentActive);
+    /// This object's world placement and everything under it must be worked out again.
     void MarkTransformChanged();
+    /// Brings the cached world placement up to date (and the parent's first).
+    void RefreshWorld() const;
 
     World* world_;
     uint64_t serial_;
@@ -142,6 +145,13 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    // World placement, kept until this object or one above it changes: objects are asked where
+    // they are many times a frame (physics, animation, navigation) and move far less often.
+    // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
+    mutable bool worldStale_ = true;
+    mutable Mat4 worldMatrix_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

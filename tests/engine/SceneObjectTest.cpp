@@ -71,6 +71,60 @@ TEST_F(SceneObjectTest, ReparentingKeepsWorldPlacementOrLocal) {
     EXPECT_EQ(a.childCount(), 1);
 }
 
+// The world placement worked out from scratch through every parent, as no cache would.
+Mat4 ChainMatrix(const SceneObject& o) {
+    const Mat4 local = glm::translate(Mat4(1), o.localPosition()) * glm::mat4_cast(o.localRotation()) *
+                       glm::scale(Mat4(1), o.localScale());
+    return o.parent() ? ChainMatrix(*o.parent()) * local : local;
+}
+Quat ChainRotation(const SceneObject& o) {
+    return o.parent() ? ChainRotation(*o.parent()) * o.localRotation() : o.localRotation();
+}
+Vec3 ChainScale(const SceneObject& o) {
+    return o.parent() ? ChainScale(*o.parent()) * o.localScale() : o.localScale();
+}
+
+// Objects keep their world placement between questions; a change anywhere above must reach every
+// object under it, to the bit, however often it was asked before.
+TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
+    auto& root = w->CreateObject("root");
+    auto& mid = w->CreateObject("mid", &root);
+    auto& leaf = w->CreateObject("leaf", &mid);
+    auto& other = w->CreateObject("other");
+    other.SetPosition({-3, 1, 2});
+    root.SetPosition({1, 2, 3});
+    mid.SetLocalPosition({0, 1, 0});
+    mid.SetLocalRotation(QuatFromEuler({0, 30, 0}));
+    leaf.SetLocalPosition({0.5f, 0, 2});
+
+    struct Case {
+        const char* change;
+        void (*apply)(SceneObject& root, SceneObject& mid, SceneObject& leaf, SceneObject& other);
+    };
+    const Case cases[] = {
+        {"root local position", [](SceneObject& r, SceneObject&, SceneObject&, SceneObject&) { r.SetLocalPosition({4, 0, -1}); }},
+        {"root rotation", [](SceneObject& r, SceneObject&, SceneObject&, SceneObject&) { r.SetRotation(QuatFromEuler({10, 45, 0})); }},
+        {"root scale", [](SceneObject& r, SceneObject&, SceneObject&, SceneObject&) { r.SetLocalScale({2, 0.5f, 1}); }},
+        {"mid world position", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetPosition({0, 5, 0}); }},
+        {"mid turned", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.Rotate({0, 15, 0}); }},
+        {"leaf moved itself", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.Translate({0, 0, 1}); }},
+        {"mid moved under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.SetParent(&o, false); }},
+        {"the new parent moved", [](SceneObject&, SceneObject&, SceneObject&, SceneObject& o) { o.SetLocalPosition({7, 0, 0}); }},
+        {"mid back at the root, world kept", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(nullptr, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        // Asked before the change: the old placement is cached all the way down.
+        (void)leaf.position();
+        (void)leaf.rotation();
+        c.apply(root, mid, leaf, other);
+        EXPECT_EQ(leaf.localToWorld(), ChainMatrix(leaf));
+        EXPECT_EQ(leaf.rotation(), ChainRotation(leaf));
+        EXPECT_EQ(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1)));
+        EXPECT_EQ(leaf.lossyScale(), ChainScale(leaf));
+    }
+}
+
 TEST_F(SceneObjectTest, TranslateAndRotateUseTheObjectsOwnFrame) {
     auto& o = w->CreateObject("o");
     o.Rotate({0, 90, 0});

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/engine/SharedFileCache.h"
 #include "platform/navigation/NavMeshBackend.h"
 
 namespace bs {
@@ -36,6 +39,66 @@ using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNav
 using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
 Vec3 ToVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+bool SameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
+}
+
+// The navmeshes this process has built, by their whole input. Every round of a level builds the
+// same mesh from the same floors and obstacles, and Recast takes longer than all the rest of the
+// scene's load. A build depends on nothing but its input, so a copy of an earlier one is exactly
+// the mesh a new build would make. Shared by the worlds of every thread; what it hands out never
+// changes. ClearSharedFileCaches empties it too (a cold start in benchmarks).
+class BuiltMeshes final : public detail::SharedFileCacheBase {
+public:
+    struct Mesh {
+        std::vector<unsigned char> data;
+        int polygons = 0;
+    };
+
+    std::shared_ptr<const Mesh> Find(const NavBuildInput& input, const NavBuildSettings& s) const {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (Same(e, input, s)) return e.mesh;
+        return nullptr;
+    }
+    void Put(const NavBuildInput& input, const NavBuildSettings& s, std::shared_ptr<const Mesh> mesh) {
+        std::lock_guard lock(mutex_);
+        // A few levels' worth: a process playing scene after scene keeps the recent ones.
+        constexpr size_t kKept = 8;
+        if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+        entries_.push_back(Entry{input, s, std::move(mesh)});
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        NavBuildInput input;
+        NavBuildSettings settings;
+        std::shared_ptr<const Mesh> mesh;
+    };
+    static bool Same(const Entry& e, const NavBuildInput& input, const NavBuildSettings& s) {
+        const NavBuildSettings& t = e.settings;
+        return t.cellSize == s.cellSize && t.cellHeight == s.cellHeight && t.agentRadius == s.agentRadius &&
+               t.agentHeight == s.agentHeight && t.agentClimb == s.agentClimb &&
+               t.maxSlopeDegrees == s.maxSlopeDegrees && SameBits(e.input.walkable, input.walkable) &&
+               SameBits(e.input.blocked, input.blocked) && SameBits(e.input.blockedBoxes, input.blockedBoxes);
+    }
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+BuiltMeshes& Built() {
+    static BuiltMeshes cache;
+    return cache;
+}
+
+/// Recast's build of the navmesh's tile data; on failure returns nothing and sets `error`.
+std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
+                                                       std::string& error);
 
 float Distance(const float* a, const float* b) { return dtVdist(a, b); }
 
@@ -198,10 +261,63 @@ private:
 
 bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
     Clear();
+    std::shared_ptr<const BuiltMeshes::Mesh> built = Built().Find(input, s);
+    if (!built) {
+        built = BuildMeshData(input, s, error);
+        if (!built) return false;
+        Built().Put(input, s, built);
+    }
+    // The mesh frees its own copy of the tile data.
+    const int dataSize = static_cast<int>(built->data.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(built->data.size(), DT_ALLOC_PERM));
+    if (!data) {
+        error = "cannot make navmesh data";
+        return false;
+    }
+    std::memcpy(data, built->data.data(), built->data.size());
+    NavMeshPtr mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "cannot start the navmesh";
+        return false;
+    }
+    QueryPtr query(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
+        error = "cannot start the navmesh query";
+        return false;
+    }
+    CrowdPtr crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(s.maxAgents, s.maxAgentRadius, mesh.get())) {
+        error = "cannot start the crowd";
+        return false;
+    }
+    // Avoidance quality levels 0..3 (low to high); agents use the highest.
+    dtObstacleAvoidanceParams avoid;
+    std::memcpy(&avoid, crowd->getObstacleAvoidanceParams(0), sizeof(avoid));
+    const unsigned char divs[4] = {5, 5, 7, 7};
+    const unsigned char rings[4] = {2, 2, 2, 3};
+    const unsigned char depth[4] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        avoid.velBias = 0.5f;
+        avoid.adaptiveDivs = divs[i];
+        avoid.adaptiveRings = rings[i];
+        avoid.adaptiveDepth = depth[i];
+        crowd->setObstacleAvoidanceParams(i, &avoid);
+    }
+
+    polygons_ = built->polygons;
+    mesh_ = std::move(mesh);
+    query_ = std::move(query);
+    crowd_ = std::move(crowd);
+    return true;
+}
+
+std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
+                                                       std::string& error) {
     const int walkTris = static_cast<int>(input.walkable.size() / 3);
     if (walkTris == 0) {
         error = "no walkable triangles";
-        return false;
+        return nullptr;
     }
 
     rcConfig cfg{};
@@ -234,7 +350,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     HeightfieldPtr solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         error = "cannot make the heightfield";
-        return false;
+        return nullptr;
     }
 
     // Walkable surfaces: triangles flatter than the slope limit become floor, the rest walls.
@@ -245,7 +361,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
                             areas.data());
     if (!rcRasterizeTriangles(&ctx, walkVerts, areas.data(), walkTris, *solid, cfg.walkableClimb)) {
         error = "cannot rasterise walkable triangles";
-        return false;
+        return nullptr;
     }
     // Obstacles are solid: nothing on them or under them is floor.
     const int blockTris = static_cast<int>(input.blocked.size() / 3);
@@ -253,7 +369,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
         std::vector<unsigned char> none(static_cast<size_t>(blockTris), RC_NULL_AREA);
         if (!rcRasterizeTriangles(&ctx, &input.blocked[0].x, none.data(), blockTris, *solid, cfg.walkableClimb)) {
             error = "cannot rasterise obstacle triangles";
-            return false;
+            return nullptr;
         }
     }
 
@@ -264,7 +380,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     CompactPtr chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
         error = "cannot make the compact heightfield";
-        return false;
+        return nullptr;
     }
     solid.reset();
 
@@ -277,33 +393,33 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
         error = "cannot erode the walkable area";
-        return false;
+        return nullptr;
     }
     if (!rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "cannot build regions";
-        return false;
+        return nullptr;
     }
 
     ContoursPtr contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
         error = "cannot build contours";
-        return false;
+        return nullptr;
     }
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) {
         error = "cannot build polygons";
-        return false;
+        return nullptr;
     }
     DetailPtr dmesh(rcAllocPolyMeshDetail());
     if (!dmesh ||
         !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         error = "cannot build the detail mesh";
-        return false;
+        return nullptr;
     }
     if (pmesh->npolys == 0) {
         error = "no walkable area left (floors too small or all covered)";
-        return false;
+        return nullptr;
     }
     // A flat floor voxelises one cell above its surface; lower the mesh onto the floor so that
     // agents stand on it rather than hover.
@@ -341,43 +457,13 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
         error = "cannot make navmesh data";
-        return false;
+        return nullptr;
     }
-    NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        error = "cannot start the navmesh";
-        return false;
-    }
-    QueryPtr query(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(mesh.get(), kMaxSearchNodes))) {
-        error = "cannot start the navmesh query";
-        return false;
-    }
-    CrowdPtr crowd(dtAllocCrowd());
-    if (!crowd || !crowd->init(s.maxAgents, s.maxAgentRadius, mesh.get())) {
-        error = "cannot start the crowd";
-        return false;
-    }
-    // Avoidance quality levels 0..3 (low to high); agents use the highest.
-    dtObstacleAvoidanceParams avoid;
-    std::memcpy(&avoid, crowd->getObstacleAvoidanceParams(0), sizeof(avoid));
-    const unsigned char divs[4] = {5, 5, 7, 7};
-    const unsigned char rings[4] = {2, 2, 2, 3};
-    const unsigned char depth[4] = {1, 2, 3, 3};
-    for (int i = 0; i < 4; ++i) {
-        avoid.velBias = 0.5f;
-        avoid.adaptiveDivs = divs[i];
-        avoid.adaptiveRings = rings[i];
-        avoid.adaptiveDepth = depth[i];
-        crowd->setObstacleAvoidanceParams(i, &avoid);
-    }
-
-    polygons_ = pmesh->npolys;
-    mesh_ = std::move(mesh);
-    query_ = std::move(query);
-    crowd_ = std::move(crowd);
-    return true;
+    auto built = std::make_shared<BuiltMeshes::Mesh>();
+    built->data.assign(data, data + dataSize);
+    built->polygons = pmesh->npolys;
+    dtFree(data);
+    return built;
 }
 
 NavAgentState DetourNavMeshBackend::AgentState(int index) const {

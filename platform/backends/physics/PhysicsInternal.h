@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -45,6 +46,9 @@ struct PhysicsBody;
 struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
+    // The placement its box in the broadphase was last worked out for, and the shape epoch then.
+    btTransform boxPlacement = btTransform::getIdentity();
+    uint64_t boxEpoch = 0;
 };
 
 struct PhysicsCollider {
@@ -109,7 +113,7 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;  // a DynamicsWorld (PhysicsSystem.cpp)
     std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
     int generation = 0;
     // Between a scene's SceneUnloading and the next SceneCleared: its objects are being torn
@@ -130,6 +134,21 @@ struct PhysicsSystem::Impl {
         bool operator<(const Pair& o) const { return key < o.key; }
     };
     std::vector<Pair> current, previous, began;
+
+    // Contact tests already made, by broadphase pair: a trigger and what it overlaps often both
+    // stand still for many steps, and the same two shapes in the same places touch in the same
+    // pieces again. An entry holds only while no shape in the world has been made, rescaled or
+    // dropped since (`shapeEpoch`); proxies' ids are never reused within a broadphase.
+    struct PairTest {
+        uint64_t epoch = 0;
+        btTransform a, b;
+        std::vector<std::pair<int, int>> hits;
+    };
+    std::unordered_map<uint64_t, PairTest> pairTests;
+    uint64_t shapeEpoch = 1, pairTestsEpoch = 0;
+    /// The touching (compound child) pieces of two objects, from the cache or a new test.
+    const std::vector<std::pair<int, int>>& TestPair(const btBroadphasePair& pair, btCollisionObject* oa,
+                                                    btCollisionObject* ob);
 
     void MakeWorld();
     void DropWorld();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -69,6 +70,52 @@ struct PairCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0;
+}
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// Bullet works out every object's box in the broadphase twice a step (for the step, then again
+// for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
+// stand still between the two or for longer: their box is then the one worked out last time,
+// which the broadphase still holds. Each object is still handed to the broadphase in the same
+// order with the same box as Bullet's own pass would, so the broadphase goes through the very
+// same updates and finds its pairs in the same order.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config, const uint64_t& shapeEpoch)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), shapeEpoch_(shapeEpoch) {}
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            auto* owner = static_cast<PhysicsOwner*>(o->getUserPointer());
+            // Dynamic bodies move every step and are padded by their motion: Bullet's own way.
+            if (!owner || !o->isStaticOrKinematicObject() || o->getActivationState() == DISABLE_SIMULATION) {
+                updateSingleAabb(o);
+                continue;
+            }
+            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (owner->boxEpoch == shapeEpoch_ && SameBits(owner->boxPlacement, o->getWorldTransform())) {
+                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+                m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+            } else {
+                updateSingleAabb(o);
+                owner->boxEpoch = shapeEpoch_;
+                owner->boxPlacement = o->getWorldTransform();
+            }
+        }
+    }
+
+private:
+    const uint64_t& shapeEpoch_;
+};
+
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
     if (!owner.body) return nullptr;
@@ -96,14 +143,15 @@ void PhysicsSystem::Impl::MakeWorld() {
     }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                         config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+                                               shapeEpoch);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
     previous.clear();
     current.clear();
     began.clear();
+    ++shapeEpoch;  // a new broadphase numbers its proxies afresh
 }
 
 void PhysicsSystem::Impl::DropWorld() {
@@ -157,6 +205,7 @@ Rigidbody* PhysicsSystem::Impl::BodyFor(const Collider& c) const {
 // --- shapes ----------------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
+    ++shapeEpoch;
     const Collider& c = *pc.owner;
     pc.shapeScale = c.gameObject().lossyScale();
     const ColliderShape s = c.Shape(pc.shapeScale);
@@ -231,6 +280,7 @@ bool PhysicsSystem::Impl::Rescale(PhysicsCollider& pc, Vec3 scale) {
             return false;
     }
     if (scaling.x() <= 0 || scaling.y() <= 0 || scaling.z() <= 0) return false;
+    ++shapeEpoch;
     pc.shape->setLocalScaling(scaling);
     pc.shapeScale = scale;
     pc.center = s.center;
@@ -267,6 +317,7 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
 }
 
 void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
+    ++shapeEpoch;
     if (pc.object && dynamics) {
         if (!pc.trigger) WakeAround(*pc.object);
         dynamics->removeCollisionObject(pc.object.get());
@@ -356,6 +407,7 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
 }
 
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
+    ++shapeEpoch;
     if (b.inWorld) {
         WakeAround(*b.body);
         dynamics->removeRigidBody(b.body.get());
@@ -534,6 +586,37 @@ void PhysicsSystem::Impl::WriteBack() {
     }
 }
 
+const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
+                                                                     btCollisionObject* oa, btCollisionObject* ob) {
+    if (pairTestsEpoch != shapeEpoch || pairTests.size() > 4096) {
+        pairTests.clear();
+        pairTestsEpoch = shapeEpoch;
+    }
+    const auto ida = static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId);
+    const auto idb = static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
+    PairTest& t = pairTests[(static_cast<uint64_t>(ida) << 32) | idb];
+    const btTransform& ta = oa->getWorldTransform();
+    const btTransform& tb = ob->getWorldTransform();
+    if (t.epoch == shapeEpoch && SameBits(t.a, ta) && SameBits(t.b, tb)) return t.hits;
+    t.epoch = shapeEpoch;
+    t.a = ta;
+    t.b = tb;
+    t.hits.clear();
+    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
+    // pairs whose padded boxes met, most of them never closer than that.
+    btVector3 loA, hiA, loB, hiB;
+    oa->getCollisionShape()->getAabb(ta, loA, hiA);
+    ob->getCollisionShape()->getAabb(tb, loB, hiB);
+    const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
+    if (!TestAabbAgainstAabb2(loA - slack, hiA + slack, loB, hiB)) return t.hits;
+    PairCollector cb;
+    cb.a = oa;
+    cb.hits = &t.hits;
+    cb.m_collisionFilterMask = kGroupAll;
+    dynamics->contactPairTest(oa, ob, cb);
+    return t.hits;
+}
+
 void PhysicsSystem::Impl::FindTriggerPairs() {
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
@@ -545,7 +628,6 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     dynamics->computeOverlappingPairs();
 
     current.clear();
-    static thread_local std::vector<std::pair<int, int>> hits;
     btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -562,13 +644,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         PhysicsBody* bodyA = ua->body ? ua->body : ua->collider->carrier;
         PhysicsBody* bodyB = ub->body ? ub->body : ub->collider->carrier;
         if (bodyA && bodyA == bodyB) continue;
-        hits.clear();
-        PairCollector cb;
-        cb.a = oa;
-        cb.hits = &hits;
-        cb.m_collisionFilterMask = kGroupAll;
-        dynamics->contactPairTest(oa, ob, cb);
-        for (auto [ia, ib] : hits) {
+        for (auto [ia, ib] : TestPair(pairs[i], oa, ob)) {
             PhysicsCollider* ca = ColliderOf(*ua, ia);
             PhysicsCollider* cb2 = ColliderOf(*ub, ib);
             if (!ca || !cb2) continue;
@@ -858,6 +934,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     Impl& m = *impl_;
     PhysicsBody* b = rb.body_;
     rb.body_ = nullptr;
+    ++m.shapeEpoch;
     if (b->inWorld && m.dynamics) {
         m.WakeAround(*b->body);
         m.dynamics->removeRigidBody(b->body.get());
