@@ -33,11 +33,11 @@ Quality StoredQuality(const Settings& settings);
 void StoreQuality(Settings& settings, Quality quality);
 
 /// Decides when to lower the level from the real frame times it is fed. Once it has seen at
-/// least kWindowSeconds of frames, it lowers whenever the median frame of the last kWindowSeconds
-/// is longer than longFrame() (kLongFrame, or more on a slow display); after a lowering it forgets what it saw and waits kHoldSeconds
-/// before judging again, so the new level gets a fair look. It never raises. A median, not a
-/// mean, and a frame fills at most kLongestCounted of the window: a single hitch (a scene load)
-/// must not cost the game its looks.
+/// least kWindowSeconds of frames, it lowers whenever the median frame of the last
+/// kWindowSeconds is longer than longFrame() (kLongFrame, or more on a slow display); after a
+/// lowering it forgets what it saw and waits kHoldSeconds before judging again, so the new level
+/// gets a fair look. It never raises. A median, not a mean, and a frame fills at most
+/// kLongestCounted of the window: a single hitch (a scene load) must not cost the game its looks.
 class QualityGovernor {
 public:
     static constexpr float kWindowSeconds = 2.0f;
