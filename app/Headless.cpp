@@ -15,7 +15,7 @@ namespace bs {
 
 int RunHeadless(const CommandLine& cl) {
     World world(MakeWorldConfig(cl, true));
-    StoreLevel(world, cl);
+    StoreLevel(world, cl.level);
     if (!AddSessionInput(world, cl)) return 1;
     std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, cl, trace)) return 1;
@@ -79,7 +79,7 @@ int RunReplay(const CommandLine& cl) {
         run.dataDir = scratch;
         run.input.clear();
         World world(MakeWorldConfig(run, true));
-        StoreLevel(world, run);
+        StoreLevel(world, run.level);
         if (recording.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
         world.AddSystem(std::make_unique<InputReplay>(world, recording));
         std::unique_ptr<TraceObserver> trace;

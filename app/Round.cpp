@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "agents/AIManager.h"
+#include "app/Session.h"
 #include "app/Trace.h"
 #include "combat/CornermanManager.h"
 #include "match/GameManager.h"
@@ -141,10 +142,7 @@ RoundResult Play(const RoundSetup& setup) {
     WorldConfig config = setup.config;
     config.headless = true;
     World world(config);
-    if (setup.level) {
-        world.settings.SetInt(names::kLevelKey, *setup.level);
-        world.settings.Save();
-    }
+    StoreLevel(world, setup.level);
     world.AddSystem(std::make_unique<Pilot>(world, setup.pilot));
     std::unique_ptr<TraceObserver> trace;
     if (!setup.trace.empty()) {

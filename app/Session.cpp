@@ -49,9 +49,9 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     return config;
 }
 
-void StoreLevel(World& world, const CommandLine& cl) {
-    if (!cl.level) return;
-    world.settings.SetInt(names::kLevelKey, *cl.level);
+void StoreLevel(World& world, std::optional<int> level) {
+    if (!level) return;
+    world.settings.SetInt(names::kLevelKey, *level);
     world.settings.Save();
 }
 

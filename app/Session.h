@@ -3,6 +3,7 @@
 // it ends.
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/Trace.h"
@@ -22,8 +23,9 @@ std::filesystem::path FindAssets(const CommandLine& cl);
 /// The world's settings from the command line.
 WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless);
 
-/// Puts --level N where a saved game would have it, before scene "1" reads it.
-void StoreLevel(World& world, const CommandLine& cl);
+/// Puts a chosen level (--level N) where a saved game would have it, before scene "1" reads it;
+/// nothing when none was chosen.
+void StoreLevel(World& world, std::optional<int> level);
 
 /// Opens the --trace observer when one is asked for (`out` stays empty otherwise). False, with
 /// one line on stderr, when the trace cannot be written.

@@ -74,7 +74,7 @@ int RunWindowed(const CommandLine& cl) {
     std::unique_ptr<TraceObserver> trace;
 #endif
     if (!HasRenderer(world, "open a window")) return 1;
-    StoreLevel(world, cl);
+    StoreLevel(world, cl.level);
     if (!AddSessionInput(world, cl)) return 1;
     if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
@@ -118,7 +118,7 @@ int RunScreenshot(const CommandLine& cl) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     World world(MakeWorldConfig(cl, false));
     if (!HasRenderer(world, "render the screenshot")) return 1;
-    StoreLevel(world, cl);
+    StoreLevel(world, cl.level);
     if (!AddSessionInput(world, cl)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
     Renderer& renderer = *world.System<Renderer>();

@@ -45,18 +45,17 @@ Quality QualityGovernor::AddFrame(float seconds, Quality current) {
         return current;
     }
     auto dropOldest = [this] {
-        windowSeconds_ -= counted_[first_];
+        windowSeconds_ -= Counted(frames_[first_]);
         first_ = (first_ + 1) % kCapacity;
         --count_;
     };
     if (count_ == kCapacity) dropOldest();
     const size_t slot = (first_ + count_) % kCapacity;
     frames_[slot] = seconds;
-    counted_[slot] = std::min(seconds, kLongestCounted);
     ++count_;
-    windowSeconds_ += counted_[slot];
+    windowSeconds_ += Counted(seconds);
     // Keep just enough of the newest frames to cover the window.
-    while (count_ > 1 && windowSeconds_ - counted_[first_] >= kWindowSeconds) dropOldest();
+    while (count_ > 1 && windowSeconds_ - Counted(frames_[first_]) >= kWindowSeconds) dropOldest();
     if (windowSeconds_ < kWindowSeconds || current == Quality::Low) return current;
     const float median = Median();
     if (median <= longFrame_) return current;

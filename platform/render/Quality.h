@@ -64,9 +64,10 @@ private:
     // Enough for 2 s at 1000 fps; faster frames push the oldest out early, which at that rate
     // leaves the median far below the limit anyway.
     static constexpr size_t kCapacity = 2048;
-    // The frames' times as counted towards the window (at most kLongestCounted each) and as they
-    // were (for the median).
-    std::array<float, kCapacity> counted_{}, frames_{};
+    // How much of the window a frame fills.
+    static float Counted(float seconds) { return seconds < kLongestCounted ? seconds : kLongestCounted; }
+    // The frames' times as they were (the median's input).
+    std::array<float, kCapacity> frames_{};
     mutable std::array<float, kCapacity> scratch_{};
     size_t first_ = 0, count_ = 0;
     double windowSeconds_ = 0;

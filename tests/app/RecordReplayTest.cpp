@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // Plays a session the way the window does: frame times that wander around 1/60 s.
 void PlaySession(const CommandLine& cl, int frames) {
     World world(MakeWorldConfig(cl, true));
-    StoreLevel(world, cl);
+    StoreLevel(world, cl.level);
     ASSERT_TRUE(AddSessionInput(world, cl));
     std::unique_ptr<TraceObserver> trace;
     ASSERT_TRUE(OpenTrace(world, cl, trace));
