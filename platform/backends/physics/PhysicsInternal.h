@@ -46,9 +46,13 @@ struct PhysicsBody;
 struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
-    // The placement its box in the broadphase was last worked out for, and the shape epoch then.
+    // Renewed (to a number never handed out before) whenever its collision object enters the
+    // broadphase or its shape changes in place: what was worked out for it before then no
+    // longer holds.
+    uint64_t revision = 0;
+    // The placement and revision its box in the broadphase was last worked out for.
     btTransform boxPlacement = btTransform::getIdentity();
-    uint64_t boxEpoch = 0;
+    uint64_t boxRevision = 0;
 };
 
 struct PhysicsCollider {
@@ -137,18 +141,19 @@ struct PhysicsSystem::Impl {
 
     // Contact tests already made, by broadphase pair: a trigger and what it overlaps often both
     // stand still for many steps, and the same two shapes in the same places touch in the same
-    // pieces again. An entry holds only while no shape in the world has been made, rescaled or
-    // dropped since (`shapeEpoch`); proxies' ids are never reused within a broadphase.
+    // pieces again. An entry holds while both objects keep the revisions it was made with.
     struct PairTest {
-        uint64_t epoch = 0;
+        uint64_t revisionA = 0, revisionB = 0;
         btTransform a, b;
         std::vector<std::pair<int, int>> hits;
     };
     std::unordered_map<uint64_t, PairTest> pairTests;
-    uint64_t shapeEpoch = 1, pairTestsEpoch = 0;
+    uint64_t lastRevision = 0;
+    void Renew(PhysicsOwner& owner) { owner.revision = ++lastRevision; }
     /// The touching (compound child) pieces of two objects, from the cache or a new test.
     const std::vector<std::pair<int, int>>& TestPair(const btBroadphasePair& pair, btCollisionObject* oa,
-                                                    btCollisionObject* ob);
+                                                    const PhysicsOwner& ua, btCollisionObject* ob,
+                                                    const PhysicsOwner& ub);
 
     void MakeWorld();
     void DropWorld();

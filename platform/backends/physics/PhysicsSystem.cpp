@@ -86,9 +86,7 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 // same updates and finds its pairs in the same order.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-                  btCollisionConfiguration* config, const uint64_t& shapeEpoch)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), shapeEpoch_(shapeEpoch) {}
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -101,19 +99,16 @@ public:
                 continue;
             }
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (owner->boxEpoch == shapeEpoch_ && SameBits(owner->boxPlacement, o->getWorldTransform())) {
+            if (owner->boxRevision == owner->revision && SameBits(owner->boxPlacement, o->getWorldTransform())) {
                 const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
                 m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
             } else {
                 updateSingleAabb(o);
-                owner->boxEpoch = shapeEpoch_;
+                owner->boxRevision = owner->revision;
                 owner->boxPlacement = o->getWorldTransform();
             }
         }
     }
-
-private:
-    const uint64_t& shapeEpoch_;
 };
 
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
@@ -143,15 +138,14 @@ void PhysicsSystem::Impl::MakeWorld() {
     }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
-                                               shapeEpoch);
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
     previous.clear();
     current.clear();
     began.clear();
-    ++shapeEpoch;  // a new broadphase numbers its proxies afresh
+    pairTests.clear();  // a new broadphase numbers its proxies afresh
 }
 
 void PhysicsSystem::Impl::DropWorld() {
@@ -205,7 +199,6 @@ Rigidbody* PhysicsSystem::Impl::BodyFor(const Collider& c) const {
 // --- shapes ----------------------------------------------------------------------------------
 
 void PhysicsSystem::Impl::BuildShape(PhysicsCollider& pc, bool convex) {
-    ++shapeEpoch;
     const Collider& c = *pc.owner;
     pc.shapeScale = c.gameObject().lossyScale();
     const ColliderShape s = c.Shape(pc.shapeScale);
@@ -280,8 +273,8 @@ bool PhysicsSystem::Impl::Rescale(PhysicsCollider& pc, Vec3 scale) {
             return false;
     }
     if (scaling.x() <= 0 || scaling.y() <= 0 || scaling.z() <= 0) return false;
-    ++shapeEpoch;
     pc.shape->setLocalScaling(scaling);
+    Renew(pc.userData);
     pc.shapeScale = scale;
     pc.center = s.center;
     pc.volume = ShapeVolume(s);
@@ -295,6 +288,7 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     pc.object = std::make_unique<btCollisionObject>();
     pc.object->setCollisionShape(pc.shape.get());
     pc.userData = PhysicsOwner{&pc, nullptr};
+    Renew(pc.userData);
     pc.object->setUserPointer(&pc.userData);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -317,7 +311,6 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
 }
 
 void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
-    ++shapeEpoch;
     if (pc.object && dynamics) {
         if (!pc.trigger) WakeAround(*pc.object);
         dynamics->removeCollisionObject(pc.object.get());
@@ -407,7 +400,7 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
 }
 
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
-    ++shapeEpoch;
+    Renew(b.userData);
     if (b.inWorld) {
         WakeAround(*b.body);
         dynamics->removeRigidBody(b.body.get());
@@ -587,18 +580,19 @@ void PhysicsSystem::Impl::WriteBack() {
 }
 
 const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
-                                                                     btCollisionObject* oa, btCollisionObject* ob) {
-    if (pairTestsEpoch != shapeEpoch || pairTests.size() > 4096) {
-        pairTests.clear();
-        pairTestsEpoch = shapeEpoch;
-    }
+                                                                     btCollisionObject* oa, const PhysicsOwner& ua,
+                                                                     btCollisionObject* ob, const PhysicsOwner& ub) {
+    // Entries of pairs long gone go all at once now and then.
+    if (pairTests.size() > 4096) pairTests.clear();
     const auto ida = static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId);
     const auto idb = static_cast<uint32_t>(pair.m_pProxy1->m_uniqueId);
     PairTest& t = pairTests[(static_cast<uint64_t>(ida) << 32) | idb];
     const btTransform& ta = oa->getWorldTransform();
     const btTransform& tb = ob->getWorldTransform();
-    if (t.epoch == shapeEpoch && SameBits(t.a, ta) && SameBits(t.b, tb)) return t.hits;
-    t.epoch = shapeEpoch;
+    if (t.revisionA == ua.revision && t.revisionB == ub.revision && SameBits(t.a, ta) && SameBits(t.b, tb))
+        return t.hits;
+    t.revisionA = ua.revision;
+    t.revisionB = ub.revision;
     t.a = ta;
     t.b = tb;
     t.hits.clear();
@@ -644,7 +638,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         PhysicsBody* bodyA = ua->body ? ua->body : ua->collider->carrier;
         PhysicsBody* bodyB = ub->body ? ub->body : ub->collider->carrier;
         if (bodyA && bodyA == bodyB) continue;
-        for (auto [ia, ib] : TestPair(pairs[i], oa, ob)) {
+        for (auto [ia, ib] : TestPair(pairs[i], oa, *ua, ob, *ub)) {
             PhysicsCollider* ca = ColliderOf(*ua, ia);
             PhysicsCollider* cb2 = ColliderOf(*ub, ib);
             if (!ca || !cb2) continue;
@@ -934,7 +928,6 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     Impl& m = *impl_;
     PhysicsBody* b = rb.body_;
     rb.body_ = nullptr;
-    ++m.shapeEpoch;
     if (b->inWorld && m.dynamics) {
         m.WakeAround(*b->body);
         m.dynamics->removeRigidBody(b->body.get());
