@@ -70,12 +70,20 @@ struct PairCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
-bool SameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0;
+// The bits in which two vectors' x, y and z differ (zero when they are the same), without a call.
+uint64_t BitsApart(const btVector3& a, const btVector3& b) {
+    static_assert(sizeof(btScalar) == 4);
+    uint64_t a01, b01;
+    uint32_t a2, b2;
+    std::memcpy(&a01, &a.x(), 8);
+    std::memcpy(&b01, &b.x(), 8);
+    std::memcpy(&a2, &a.z(), 4);
+    std::memcpy(&b2, &b.z(), 4);
+    return (a01 ^ b01) | (a2 ^ b2);
 }
 bool SameBits(const btTransform& a, const btTransform& b) {
-    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
-           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+    return (BitsApart(a.getOrigin(), b.getOrigin()) | BitsApart(a.getBasis()[0], b.getBasis()[0]) |
+            BitsApart(a.getBasis()[1], b.getBasis()[1]) | BitsApart(a.getBasis()[2], b.getBasis()[2])) == 0;
 }
 
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
