@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/engine/Log.h"
@@ -18,6 +19,12 @@ constexpr int kMaxLoopsPerFrame = 16;
 double ClipTime(const AnimState& s, double t) {
     if (s.loop) return std::fmod(t, static_cast<double>(s.length));
     return std::min(t, static_cast<double>(s.length));
+}
+
+// Whether two values are the same bit for bit (a write of one over the other changes nothing).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // A data file's controller must be one the animation system can load (its own problems are
@@ -129,9 +136,12 @@ void Animator::Rebind() {
         auto& starts = bindingStart_.emplace_back();
         for (auto& state : layer.states) {
             starts.push_back(static_cast<int>(bindings_.size()));
+            SceneObject* previous = nullptr;
             for (auto& track : state.tracks) {
                 Binding b;
                 SceneObject* target = FindTarget(track.path);
+                b.sameObject = target && target == previous;
+                previous = target;
                 if (!target) {
                     if (world().System<AnimationSystem>()->FirstReport(*data_, 't', ParamIdOf(track.path).value)) {
                         log::Warn("animation controller \"" + data_->name + "\" (" + state.name + "): \"" + self.name +
@@ -198,27 +208,47 @@ void Animator::FireEvents(const AnimState& s, double from, double to, bool inclu
     }
 }
 
-void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
+void Animator::ApplyTracks(const AnimState& s, int layer, int state, double time) {
     if (s.tracks.empty()) return;
+    // Only a track of more than one key reads the clip time.
+    const float t = s.animated ? static_cast<float>(ClipTime(s, time)) : 0.0f;
     int first = bindingStart_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+    SceneObject* o = nullptr;
     for (size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimTrack& track = s.tracks[i];
         const Binding& b = bindings_[static_cast<size_t>(first) + i];
-        SceneObject* o = b.object.Get();
+        if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
-        Vec4 v = track.Sample(t);
+        // A transform write marks the object's world placement for working out again, which
+        // gives the same placement when the value was already there: such writes are left out.
         switch (track.property) {
-            case TrackProperty::Position: o->SetLocalPosition(Vec3(v)); break;
-            case TrackProperty::Rotation: o->SetLocalRotation(QuatFromEuler(Vec3(v))); break;
-            case TrackProperty::Scale: o->SetLocalScale(Vec3(v)); break;
+            case TrackProperty::Position: {
+                Vec3 p(track.held ? track.keys.front().value : track.Sample(t));
+                if (!SameBits(o->localPosition(), p)) o->SetLocalPosition(p);
+                break;
+            }
+            case TrackProperty::Rotation:
+                if (!track.held)
+                    o->SetLocalRotation(QuatFromEuler(Vec3(track.Sample(t))));
+                else if (!SameBits(o->localRotation(), track.heldRotationNormalised))
+                    o->SetLocalRotation(track.heldRotation);
+                break;
+            case TrackProperty::Scale: {
+                Vec3 v(track.held ? track.keys.front().value : track.Sample(t));
+                if (!SameBits(o->localScale(), v)) o->SetLocalScale(v);
+                break;
+            }
             case TrackProperty::Color:
-                if (Graphic* g = b.graphic.Get()) g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
+                if (Graphic* g = b.graphic.Get()) {
+                    Vec4 v = track.Sample(t);
+                    g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
+                }
                 break;
             case TrackProperty::Alpha:
-                if (Graphic* g = b.graphic.Get()) g->color.a = v.x;
+                if (Graphic* g = b.graphic.Get()) g->color.a = track.Sample(t).x;
                 break;
             case TrackProperty::AnchoredPosition:
-                if (UiRect* r = b.rect.Get()) r->anchoredPosition = Vec2(v);
+                if (UiRect* r = b.rect.Get()) r->anchoredPosition = Vec2(track.Sample(t));
                 break;
         }
     }
@@ -227,35 +257,31 @@ void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
 void Animator::Evaluate(float dt) {
     if (!EnsureLoaded()) return;
     if (!bound_) Rebind();
-    // An event may swap the controller; everything below holds on to this one.
-    std::shared_ptr<const AnimatorController> data = data_;
+    // An event may swap the controller; everything below holds on to this one (the animation
+    // system keeps every controller it loaded, so it outlives the swap).
+    const AnimatorController* data = data_.get();
     for (size_t li = 0; li < data->layers.size(); ++li) {
         const AnimLayer& layer = data->layers[li];
         LayerState& ls = layers_[li];
         // Any-state transitions win over the current state's own; one transition per frame.
-        for (int pass = 0; pass < 2; ++pass) {
-            bool taken = false;
-            for (auto& t : layer.transitions) {
-                bool any = t.from == AnimTransition::kAnyState;
-                if (any != (pass == 0)) continue;
-                if (!any && t.from != ls.state) continue;
-                if (any && t.to == ls.state && !t.toSelf) continue;
-                if (t.exitTime >= 0) {
-                    double len = layer.states[static_cast<size_t>(ls.state)].length;
-                    if (ls.time / len < t.exitTime) continue;
-                }
-                bool holds = true;
-                for (auto& c : t.conditions)
-                    if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
-                if (!holds) continue;
-                for (auto& c : t.conditions)
-                    if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
-                        values_[static_cast<size_t>(c.parameter)] = 0;
-                Enter(ls, t.to);
-                taken = true;
-                break;
+        const size_t state = static_cast<size_t>(ls.state);
+        const int* tried = layer.tried.data();
+        for (int k = layer.triedStart[state], end = layer.triedStart[state + 1]; k < end; ++k) {
+            const AnimTransition& t = layer.transitions[static_cast<size_t>(tried[k])];
+            if (t.from == AnimTransition::kAnyState && t.to == ls.state && !t.toSelf) continue;
+            if (t.exitTime >= 0) {
+                double len = layer.states[state].length;
+                if (ls.time / len < t.exitTime) continue;
             }
-            if (taken) break;
+            bool holds = true;
+            for (auto& c : t.conditions)
+                if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
+            if (!holds) continue;
+            for (auto& c : t.conditions)
+                if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
+                    values_[static_cast<size_t>(c.parameter)] = 0;
+            Enter(ls, t.to);
+            break;
         }
 
         const AnimState& s = layer.states[static_cast<size_t>(ls.state)];
@@ -264,8 +290,8 @@ void Animator::Evaluate(float dt) {
         ls.time += static_cast<double>(dt) * speed * s.speed;
         ls.fresh = false;
         FireEvents(s, from, ls.time, fresh);
-        if (data_ != data) return;
-        ApplyTracks(s, static_cast<int>(li), ls.state, static_cast<float>(ClipTime(s, ls.time)));
+        if (data_.get() != data) return;
+        ApplyTracks(s, static_cast<int>(li), ls.state, ls.time);
     }
 }
 

@@ -67,6 +67,8 @@ private:
         Ref<SceneObject> object;
         Ref<Graphic> graphic;
         Ref<UiRect> rect;
+        // The same object as the state's track before this one (looked up once for both).
+        bool sameObject = false;
     };
     SceneObject* FindTarget(std::string_view path) const;
     bool EnsureLoaded() const;
@@ -75,7 +77,7 @@ private:
     void Enter(LayerState& ls, int state);
     void FireEvents(const AnimState& s, double from, double to, bool includeFrom);
     void Raise(const AnimEvent& e);
-    void ApplyTracks(const AnimState& s, int layer, int state, float t);
+    void ApplyTracks(const AnimState& s, int layer, int state, double time);
 
     mutable std::shared_ptr<const AnimatorController> data_;
     mutable bool loadTried_ = false;
