@@ -59,7 +59,6 @@ void Animator::Reset() {
     values_.clear();
     layers_.clear();
     bindings_.clear();
-    bindingStart_.clear();
     bound_ = false;
 }
 
@@ -79,9 +78,16 @@ int Animator::ParamIndex(std::string_view name, const char* what) const {
     return index;
 }
 
+void Animator::SetValue(int i, uint8_t value) {
+    uint8_t& at = values_[static_cast<size_t>(i)];
+    if (at == value) return;
+    at = value;
+    ++valueChanges_;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
     int i = ParamIndex(name, "SetBool");
-    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1 : 0;
+    if (i >= 0) SetValue(i, value ? 1 : 0);
 }
 bool Animator::GetBool(std::string_view name) const {
     int i = ParamIndex(name, "GetBool");
@@ -89,11 +95,11 @@ bool Animator::GetBool(std::string_view name) const {
 }
 void Animator::SetTrigger(std::string_view name) {
     int i = ParamIndex(name, "SetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+    if (i >= 0) SetValue(i, 1);
 }
 void Animator::ResetTrigger(std::string_view name) {
     int i = ParamIndex(name, "ResetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+    if (i >= 0) SetValue(i, 0);
 }
 
 std::string_view Animator::currentState(int layer) const {
@@ -128,14 +134,11 @@ SceneObject* Animator::FindTarget(std::string_view path) const {
 
 void Animator::Rebind() {
     bindings_.clear();
-    bindingStart_.clear();
     bound_ = true;
     if (!EnsureLoaded()) return;
     SceneObject& self = gameObject();
     for (auto& layer : data_->layers) {
-        auto& starts = bindingStart_.emplace_back();
         for (auto& state : layer.states) {
-            starts.push_back(static_cast<int>(bindings_.size()));
             SceneObject* previous = nullptr;
             for (auto& track : state.tracks) {
                 Binding b;
@@ -151,12 +154,12 @@ void Animator::Rebind() {
                     b.object = target;
                     bool ui = track.property == TrackProperty::Color || track.property == TrackProperty::Alpha;
                     if (ui) {
-                        b.graphic = target->Get<Graphic>();
-                        if (!b.graphic)
+                        b.part = target->Get<Graphic>();
+                        if (!b.part)
                             log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): \"" +
                                       track.path + "\" has no UI graphic to colour");
                     }
-                    if (track.property == TrackProperty::AnchoredPosition) b.rect = target->Get<UiRect>();
+                    if (track.property == TrackProperty::AnchoredPosition) b.part = target->Get<UiRect>();
                 }
                 bindings_.push_back(b);
             }
@@ -168,6 +171,7 @@ void Animator::Enter(LayerState& ls, int state) {
     ls.state = state;
     ls.time = 0;
     ls.fresh = true;
+    ls.settledAt = 0;
 }
 
 void Animator::Raise(const AnimEvent& e) {
@@ -208,15 +212,15 @@ void Animator::FireEvents(const AnimState& s, double from, double to, bool inclu
     }
 }
 
-void Animator::ApplyTracks(const AnimState& s, int layer, int state, double time) {
+void Animator::ApplyTracks(const AnimState& s, double time) {
     if (s.tracks.empty()) return;
     // Only a track of more than one key reads the clip time.
     const float t = s.animated ? static_cast<float>(ClipTime(s, time)) : 0.0f;
-    int first = bindingStart_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+    const Binding* bindings = bindings_.data() + s.firstTrack;
     SceneObject* o = nullptr;
     for (size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimTrack& track = s.tracks[i];
-        const Binding& b = bindings_[static_cast<size_t>(first) + i];
+        const Binding& b = bindings[i];
         if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
         // A transform write marks the object's world placement for working out again, which
@@ -239,16 +243,16 @@ void Animator::ApplyTracks(const AnimState& s, int layer, int state, double time
                 break;
             }
             case TrackProperty::Color:
-                if (Graphic* g = b.graphic.Get()) {
+                if (auto* g = static_cast<Graphic*>(b.part)) {
                     Vec4 v = track.Sample(t);
                     g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
                 }
                 break;
             case TrackProperty::Alpha:
-                if (Graphic* g = b.graphic.Get()) g->color.a = track.Sample(t).x;
+                if (auto* g = static_cast<Graphic*>(b.part)) g->color.a = track.Sample(t).x;
                 break;
             case TrackProperty::AnchoredPosition:
-                if (UiRect* r = b.rect.Get()) r->anchoredPosition = Vec2(track.Sample(t));
+                if (auto* r = static_cast<UiRect*>(b.part)) r->anchoredPosition = Vec2(track.Sample(t));
                 break;
         }
     }
@@ -264,24 +268,34 @@ void Animator::Evaluate(float dt) {
         const AnimLayer& layer = data->layers[li];
         LayerState& ls = layers_[li];
         // Any-state transitions win over the current state's own; one transition per frame.
-        const size_t state = static_cast<size_t>(ls.state);
-        const int* tried = layer.tried.data();
-        for (int k = layer.triedStart[state], end = layer.triedStart[state + 1]; k < end; ++k) {
-            const AnimTransition& t = layer.transitions[static_cast<size_t>(tried[k])];
-            if (t.from == AnimTransition::kAnyState && t.to == ls.state && !t.toSelf) continue;
-            if (t.exitTime >= 0) {
-                double len = layer.states[state].length;
-                if (ls.time / len < t.exitTime) continue;
+        // A layer whose transitions all failed on their conditions (or were self-transitions
+        // they may not take) stays where it is until a parameter changes.
+        if (ls.settledAt != valueChanges_) {
+            const size_t state = static_cast<size_t>(ls.state);
+            const int* tried = layer.tried.data();
+            bool settled = true;
+            for (int k = layer.triedStart[state], end = layer.triedStart[state + 1]; k < end; ++k) {
+                const AnimTransition& t = layer.transitions[static_cast<size_t>(tried[k])];
+                if (t.from == AnimTransition::kAnyState && t.to == ls.state && !t.toSelf) continue;
+                bool holds = true;
+                for (auto& c : t.conditions)
+                    if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
+                if (!holds) continue;
+                if (t.exitTime >= 0) {
+                    double len = layer.states[state].length;
+                    if (ls.time / len < t.exitTime) {
+                        settled = false;
+                        continue;
+                    }
+                }
+                for (auto& c : t.conditions)
+                    if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
+                        SetValue(c.parameter, 0);
+                Enter(ls, t.to);
+                settled = false;
+                break;
             }
-            bool holds = true;
-            for (auto& c : t.conditions)
-                if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
-            if (!holds) continue;
-            for (auto& c : t.conditions)
-                if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
-                    values_[static_cast<size_t>(c.parameter)] = 0;
-            Enter(ls, t.to);
-            break;
+            if (settled) ls.settledAt = valueChanges_;
         }
 
         const AnimState& s = layer.states[static_cast<size_t>(ls.state)];
@@ -291,7 +305,7 @@ void Animator::Evaluate(float dt) {
         ls.fresh = false;
         FireEvents(s, from, ls.time, fresh);
         if (data_.get() != data) return;
-        ApplyTracks(s, static_cast<int>(li), ls.state, ls.time);
+        ApplyTracks(s, ls.time);
     }
 }
 

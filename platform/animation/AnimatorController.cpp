@@ -312,8 +312,10 @@ void Reader::Layer(const Json& j, const std::string& ptr, AnimatorController& c,
 }
 
 // What the animator would otherwise work out again on every frame.
-void Prepare(AnimLayer& layer) {
+void Prepare(AnimLayer& layer, int& tracks) {
     for (auto& s : layer.states) {
+        s.firstTrack = tracks;
+        tracks += static_cast<int>(s.tracks.size());
         for (auto& t : s.tracks) {
             t.held = t.keys.size() == 1;
             if (!t.held) s.animated = true;
@@ -391,7 +393,8 @@ bool AnimatorController::Parse(const nlohmann::json& file, const std::string& di
             }
         }
     }
-    for (auto& layer : out.layers) Prepare(layer);
+    int tracks = 0;
+    for (auto& layer : out.layers) Prepare(layer, tracks);
     return r.ok();
 }
 

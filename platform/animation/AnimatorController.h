@@ -112,6 +112,9 @@ struct AnimState {
     std::vector<AnimTrack> tracks;
     /// Some track has more than one key (worked out when read): the tracks follow the clip time.
     bool animated = false;
+    /// The controller's count of tracks before this state's, over every layer's states in
+    /// order (worked out when read).
+    int firstTrack = 0;
 };
 
 struct AnimLayer {
