@@ -49,7 +49,7 @@ bool Animator::EnsureLoaded() const {
     values_.clear();
     for (auto& p : data_->parameters) values_.push_back(p.defaultValue ? 1 : 0);
     layers_.assign(data_->layers.size(), LayerState{});
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = data_->layers[i].defaultState;
+    for (size_t i = 0; i < layers_.size(); ++i) Enter(layers_[i], data_->layers[i], data_->layers[i].defaultState);
     return true;
 }
 
@@ -167,7 +167,10 @@ void Animator::Rebind() {
     }
 }
 
-void Animator::Enter(LayerState& ls, int state) {
+void Animator::Enter(LayerState& ls, const AnimLayer& layer, int state) {
+    const AnimState& s = layer.states[static_cast<size_t>(state)];
+    ls.stateSpeed = s.speed;
+    ls.quiet = s.events.empty() && s.tracks.empty();
     ls.state = state;
     ls.time = 0;
     ls.fresh = true;
@@ -265,12 +268,12 @@ void Animator::Evaluate(float dt) {
     // system keeps every controller it loaded, so it outlives the swap).
     const AnimatorController* data = data_.get();
     for (size_t li = 0; li < data->layers.size(); ++li) {
-        const AnimLayer& layer = data->layers[li];
         LayerState& ls = layers_[li];
         // Any-state transitions win over the current state's own; one transition per frame.
         // A layer whose transitions all failed on their conditions (or were self-transitions
         // they may not take) stays where it is until a parameter changes.
         if (ls.settledAt != valueChanges_) {
+            const AnimLayer& layer = data->layers[li];
             const size_t state = static_cast<size_t>(ls.state);
             const int* tried = layer.tried.data();
             bool settled = true;
@@ -291,14 +294,20 @@ void Animator::Evaluate(float dt) {
                 for (auto& c : t.conditions)
                     if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
                         SetValue(c.parameter, 0);
-                Enter(ls, t.to);
+                Enter(ls, layer, t.to);
                 settled = false;
                 break;
             }
             if (settled) ls.settledAt = valueChanges_;
         }
 
-        const AnimState& s = layer.states[static_cast<size_t>(ls.state)];
+        // A state with neither events nor tracks: only its time moves.
+        if (ls.quiet) {
+            ls.time += static_cast<double>(dt) * speed * ls.stateSpeed;
+            ls.fresh = false;
+            continue;
+        }
+        const AnimState& s = data->layers[li].states[static_cast<size_t>(ls.state)];
         double from = ls.time;
         bool fresh = ls.fresh;
         ls.time += static_cast<double>(dt) * speed * s.speed;

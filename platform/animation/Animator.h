@@ -59,9 +59,13 @@ public:
 private:
     struct LayerState {
         int state = 0;
-        double time = 0;
+        // The state's own speed, and whether it has neither events nor tracks, so that only
+        // its time moves (set on entering it).
+        float stateSpeed = 1;
+        bool quiet = false;
         // Set on entering a state: events at time 0 are due.
         bool fresh = true;
+        double time = 0;
         // The count of parameter changes at which no transition out of this state could be
         // taken at any time; 0: not known.
         uint64_t settledAt = 0;
@@ -79,7 +83,7 @@ private:
     void Reset();
     int ParamIndex(std::string_view name, const char* what) const;
     void SetValue(int i, uint8_t value);
-    void Enter(LayerState& ls, int state);
+    static void Enter(LayerState& ls, const AnimLayer& layer, int state);
     void FireEvents(const AnimState& s, double from, double to, bool includeFrom);
     void Raise(const AnimEvent& e);
     void ApplyTracks(const AnimState& s, double time);
