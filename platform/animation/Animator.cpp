@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/engine/Log.h"
@@ -18,6 +19,12 @@ constexpr int kMaxLoopsPerFrame = 16;
 double ClipTime(const AnimState& s, double t) {
     if (s.loop) return std::fmod(t, static_cast<double>(s.length));
     return std::min(t, static_cast<double>(s.length));
+}
+
+// Whether two values are the same bit for bit (a write of one over the other changes nothing).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // A data file's controller must be one the animation system can load (its own problems are
@@ -42,7 +49,7 @@ bool Animator::EnsureLoaded() const {
     values_.clear();
     for (auto& p : data_->parameters) values_.push_back(p.defaultValue ? 1 : 0);
     layers_.assign(data_->layers.size(), LayerState{});
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = data_->layers[i].defaultState;
+    for (size_t i = 0; i < layers_.size(); ++i) Enter(layers_[i], data_->layers[i], data_->layers[i].defaultState);
     return true;
 }
 
@@ -52,7 +59,6 @@ void Animator::Reset() {
     values_.clear();
     layers_.clear();
     bindings_.clear();
-    bindingStart_.clear();
     bound_ = false;
 }
 
@@ -72,9 +78,16 @@ int Animator::ParamIndex(std::string_view name, const char* what) const {
     return index;
 }
 
+void Animator::SetValue(int i, uint8_t value) {
+    uint8_t& at = values_[static_cast<size_t>(i)];
+    if (at == value) return;
+    at = value;
+    ++valueChanges_;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
     int i = ParamIndex(name, "SetBool");
-    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1 : 0;
+    if (i >= 0) SetValue(i, value ? 1 : 0);
 }
 bool Animator::GetBool(std::string_view name) const {
     int i = ParamIndex(name, "GetBool");
@@ -82,11 +95,11 @@ bool Animator::GetBool(std::string_view name) const {
 }
 void Animator::SetTrigger(std::string_view name) {
     int i = ParamIndex(name, "SetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+    if (i >= 0) SetValue(i, 1);
 }
 void Animator::ResetTrigger(std::string_view name) {
     int i = ParamIndex(name, "ResetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+    if (i >= 0) SetValue(i, 0);
 }
 
 std::string_view Animator::currentState(int layer) const {
@@ -121,17 +134,17 @@ SceneObject* Animator::FindTarget(std::string_view path) const {
 
 void Animator::Rebind() {
     bindings_.clear();
-    bindingStart_.clear();
     bound_ = true;
     if (!EnsureLoaded()) return;
     SceneObject& self = gameObject();
     for (auto& layer : data_->layers) {
-        auto& starts = bindingStart_.emplace_back();
         for (auto& state : layer.states) {
-            starts.push_back(static_cast<int>(bindings_.size()));
+            SceneObject* previous = nullptr;
             for (auto& track : state.tracks) {
                 Binding b;
                 SceneObject* target = FindTarget(track.path);
+                b.sameObject = target && target == previous;
+                previous = target;
                 if (!target) {
                     if (world().System<AnimationSystem>()->FirstReport(*data_, 't', ParamIdOf(track.path).value)) {
                         log::Warn("animation controller \"" + data_->name + "\" (" + state.name + "): \"" + self.name +
@@ -141,12 +154,12 @@ void Animator::Rebind() {
                     b.object = target;
                     bool ui = track.property == TrackProperty::Color || track.property == TrackProperty::Alpha;
                     if (ui) {
-                        b.graphic = target->Get<Graphic>();
-                        if (!b.graphic)
+                        b.part = target->Get<Graphic>();
+                        if (!b.part)
                             log::Warn("Animator on \"" + self.name + "\" (" + data_->name + "/" + state.name + "): \"" +
                                       track.path + "\" has no UI graphic to colour");
                     }
-                    if (track.property == TrackProperty::AnchoredPosition) b.rect = target->Get<UiRect>();
+                    if (track.property == TrackProperty::AnchoredPosition) b.part = target->Get<UiRect>();
                 }
                 bindings_.push_back(b);
             }
@@ -154,10 +167,14 @@ void Animator::Rebind() {
     }
 }
 
-void Animator::Enter(LayerState& ls, int state) {
+void Animator::Enter(LayerState& ls, const AnimLayer& layer, int state) {
+    const AnimState& s = layer.states[static_cast<size_t>(state)];
+    ls.stateSpeed = s.speed;
+    ls.quiet = s.events.empty() && s.tracks.empty();
     ls.state = state;
     ls.time = 0;
     ls.fresh = true;
+    ls.settledAt = 0;
 }
 
 void Animator::Raise(const AnimEvent& e) {
@@ -198,27 +215,47 @@ void Animator::FireEvents(const AnimState& s, double from, double to, bool inclu
     }
 }
 
-void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
+void Animator::ApplyTracks(const AnimState& s, double time) {
     if (s.tracks.empty()) return;
-    int first = bindingStart_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+    // Only a track of more than one key reads the clip time.
+    const float t = s.animated ? static_cast<float>(ClipTime(s, time)) : 0.0f;
+    const Binding* bindings = bindings_.data() + s.firstTrack;
+    SceneObject* o = nullptr;
     for (size_t i = 0; i < s.tracks.size(); ++i) {
         const AnimTrack& track = s.tracks[i];
-        const Binding& b = bindings_[static_cast<size_t>(first) + i];
-        SceneObject* o = b.object.Get();
+        const Binding& b = bindings[i];
+        if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
-        Vec4 v = track.Sample(t);
+        // A transform write marks the object's world placement for working out again, which
+        // gives the same placement when the value was already there: such writes are left out.
         switch (track.property) {
-            case TrackProperty::Position: o->SetLocalPosition(Vec3(v)); break;
-            case TrackProperty::Rotation: o->SetLocalRotation(QuatFromEuler(Vec3(v))); break;
-            case TrackProperty::Scale: o->SetLocalScale(Vec3(v)); break;
+            case TrackProperty::Position: {
+                Vec3 p(track.held ? track.keys.front().value : track.Sample(t));
+                if (!SameBits(o->localPosition(), p)) o->SetLocalPosition(p);
+                break;
+            }
+            case TrackProperty::Rotation:
+                if (!track.held)
+                    o->SetLocalRotation(QuatFromEuler(Vec3(track.Sample(t))));
+                else if (!SameBits(o->localRotation(), track.heldRotationNormalised))
+                    o->SetLocalRotation(track.heldRotation);
+                break;
+            case TrackProperty::Scale: {
+                Vec3 v(track.held ? track.keys.front().value : track.Sample(t));
+                if (!SameBits(o->localScale(), v)) o->SetLocalScale(v);
+                break;
+            }
             case TrackProperty::Color:
-                if (Graphic* g = b.graphic.Get()) g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
+                if (auto* g = static_cast<Graphic*>(b.part)) {
+                    Vec4 v = track.Sample(t);
+                    g->color = {v.x, v.y, v.z, track.width == 4 ? v.w : g->color.a};
+                }
                 break;
             case TrackProperty::Alpha:
-                if (Graphic* g = b.graphic.Get()) g->color.a = v.x;
+                if (auto* g = static_cast<Graphic*>(b.part)) g->color.a = track.Sample(t).x;
                 break;
             case TrackProperty::AnchoredPosition:
-                if (UiRect* r = b.rect.Get()) r->anchoredPosition = Vec2(v);
+                if (auto* r = static_cast<UiRect*>(b.part)) r->anchoredPosition = Vec2(track.Sample(t));
                 break;
         }
     }
@@ -227,45 +264,57 @@ void Animator::ApplyTracks(const AnimState& s, int layer, int state, float t) {
 void Animator::Evaluate(float dt) {
     if (!EnsureLoaded()) return;
     if (!bound_) Rebind();
-    // An event may swap the controller; everything below holds on to this one.
-    std::shared_ptr<const AnimatorController> data = data_;
+    // An event may swap the controller; everything below holds on to this one (the animation
+    // system keeps every controller it loaded, so it outlives the swap).
+    const AnimatorController* data = data_.get();
     for (size_t li = 0; li < data->layers.size(); ++li) {
-        const AnimLayer& layer = data->layers[li];
         LayerState& ls = layers_[li];
         // Any-state transitions win over the current state's own; one transition per frame.
-        for (int pass = 0; pass < 2; ++pass) {
-            bool taken = false;
-            for (auto& t : layer.transitions) {
-                bool any = t.from == AnimTransition::kAnyState;
-                if (any != (pass == 0)) continue;
-                if (!any && t.from != ls.state) continue;
-                if (any && t.to == ls.state && !t.toSelf) continue;
-                if (t.exitTime >= 0) {
-                    double len = layer.states[static_cast<size_t>(ls.state)].length;
-                    if (ls.time / len < t.exitTime) continue;
-                }
+        // A layer whose transitions all failed on their conditions (or were self-transitions
+        // they may not take) stays where it is until a parameter changes.
+        if (ls.settledAt != valueChanges_) {
+            const AnimLayer& layer = data->layers[li];
+            const size_t state = static_cast<size_t>(ls.state);
+            const int* tried = layer.tried.data();
+            bool settled = true;
+            for (int k = layer.triedStart[state], end = layer.triedStart[state + 1]; k < end; ++k) {
+                const AnimTransition& t = layer.transitions[static_cast<size_t>(tried[k])];
+                if (t.from == AnimTransition::kAnyState && t.to == ls.state && !t.toSelf) continue;
                 bool holds = true;
                 for (auto& c : t.conditions)
                     if ((values_[static_cast<size_t>(c.parameter)] != 0) != c.value) holds = false;
                 if (!holds) continue;
+                if (t.exitTime >= 0) {
+                    double len = layer.states[state].length;
+                    if (ls.time / len < t.exitTime) {
+                        settled = false;
+                        continue;
+                    }
+                }
                 for (auto& c : t.conditions)
                     if (data->parameters[static_cast<size_t>(c.parameter)].kind == ParamKind::Trigger)
-                        values_[static_cast<size_t>(c.parameter)] = 0;
-                Enter(ls, t.to);
-                taken = true;
+                        SetValue(c.parameter, 0);
+                Enter(ls, layer, t.to);
+                settled = false;
                 break;
             }
-            if (taken) break;
+            if (settled) ls.settledAt = valueChanges_;
         }
 
-        const AnimState& s = layer.states[static_cast<size_t>(ls.state)];
+        // A state with neither events nor tracks: only its time moves.
+        if (ls.quiet) {
+            ls.time += static_cast<double>(dt) * speed * ls.stateSpeed;
+            ls.fresh = false;
+            continue;
+        }
+        const AnimState& s = data->layers[li].states[static_cast<size_t>(ls.state)];
         double from = ls.time;
         bool fresh = ls.fresh;
         ls.time += static_cast<double>(dt) * speed * s.speed;
         ls.fresh = false;
         FireEvents(s, from, ls.time, fresh);
-        if (data_ != data) return;
-        ApplyTracks(s, static_cast<int>(li), ls.state, static_cast<float>(ClipTime(s, ls.time)));
+        if (data_.get() != data) return;
+        ApplyTracks(s, ls.time);
     }
 }
 

@@ -59,31 +59,44 @@ public:
 private:
     struct LayerState {
         int state = 0;
-        double time = 0;
+        // The state's own speed, and whether it has neither events nor tracks, so that only
+        // its time moves (set on entering it).
+        float stateSpeed = 1;
+        bool quiet = false;
         // Set on entering a state: events at time 0 are due.
         bool fresh = true;
+        double time = 0;
+        // The count of parameter changes at which no transition out of this state could be
+        // taken at any time; 0: not known.
+        uint64_t settledAt = 0;
     };
     struct Binding {
         Ref<SceneObject> object;
-        Ref<Graphic> graphic;
-        Ref<UiRect> rect;
+        // The target's UI Graphic (colour and alpha tracks) or UiRect (anchored position), or
+        // nullptr: a component lives as long as its object.
+        Component* part = nullptr;
+        // The same object as the state's track before this one (looked up once for both).
+        bool sameObject = false;
     };
     SceneObject* FindTarget(std::string_view path) const;
     bool EnsureLoaded() const;
     void Reset();
     int ParamIndex(std::string_view name, const char* what) const;
-    void Enter(LayerState& ls, int state);
+    void SetValue(int i, uint8_t value);
+    static void Enter(LayerState& ls, const AnimLayer& layer, int state);
     void FireEvents(const AnimState& s, double from, double to, bool includeFrom);
     void Raise(const AnimEvent& e);
-    void ApplyTracks(const AnimState& s, int layer, int state, float t);
+    void ApplyTracks(const AnimState& s, double time);
 
     mutable std::shared_ptr<const AnimatorController> data_;
     mutable bool loadTried_ = false;
     mutable std::vector<uint8_t> values_;
+    // Parameter values changed so far (from 1): a layer that found no transition to take looks
+    // again only after the count moved.
+    uint64_t valueChanges_ = 1;
     mutable std::vector<LayerState> layers_;
+    // One for each track of the controller, in the order of AnimState::firstTrack.
     std::vector<Binding> bindings_;
-    // First binding of each (layer, state) in bindings_.
-    std::vector<std::vector<int>> bindingStart_;
     bool bound_ = false;
     std::vector<ParamId> unheardEvents_;
 };

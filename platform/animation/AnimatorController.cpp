@@ -311,6 +311,32 @@ void Reader::Layer(const Json& j, const std::string& ptr, AnimatorController& c,
     }
 }
 
+// What the animator would otherwise work out again on every frame.
+void Prepare(AnimLayer& layer, int& tracks) {
+    for (auto& s : layer.states) {
+        s.firstTrack = tracks;
+        tracks += static_cast<int>(s.tracks.size());
+        for (auto& t : s.tracks) {
+            t.held = t.keys.size() == 1;
+            if (!t.held) s.animated = true;
+            if (t.held && t.property == TrackProperty::Rotation) {
+                t.heldRotation = QuatFromEuler(Vec3(t.keys.front().value));
+                t.heldRotationNormalised = glm::normalize(t.heldRotation);
+            }
+        }
+    }
+    layer.tried.clear();
+    layer.triedStart.clear();
+    for (size_t state = 0; state < layer.states.size(); ++state) {
+        layer.triedStart.push_back(static_cast<int>(layer.tried.size()));
+        for (size_t i = 0; i < layer.transitions.size(); ++i)
+            if (layer.transitions[i].from == AnimTransition::kAnyState) layer.tried.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < layer.transitions.size(); ++i)
+            if (layer.transitions[i].from == static_cast<int>(state)) layer.tried.push_back(static_cast<int>(i));
+    }
+    layer.triedStart.push_back(static_cast<int>(layer.tried.size()));
+}
+
 }  // namespace
 
 Vec4 AnimTrack::Sample(float t) const {
@@ -367,6 +393,8 @@ bool AnimatorController::Parse(const nlohmann::json& file, const std::string& di
             }
         }
     }
+    int tracks = 0;
+    for (auto& layer : out.layers) Prepare(layer, tracks);
     return r.ok();
 }
 

@@ -93,6 +93,14 @@ struct AnimTrack {
     int width = 3;
     /// Value at `t` (clip seconds): linear between keys, held outside them.
     Vec4 Sample(float t) const;
+
+    // Worked out once when the file is read.
+    /// One key: the value is the same at every time.
+    bool held = false;
+    /// A held rotation's quaternion, as made from its Euler angles and as a scene object keeps
+    /// it (normalised).
+    Quat heldRotation{1, 0, 0, 0};
+    Quat heldRotationNormalised{1, 0, 0, 0};
 };
 
 struct AnimState {
@@ -102,6 +110,11 @@ struct AnimState {
     float speed = 1;
     std::vector<AnimEvent> events;  // sorted by time
     std::vector<AnimTrack> tracks;
+    /// Some track has more than one key (worked out when read): the tracks follow the clip time.
+    bool animated = false;
+    /// The controller's count of tracks before this state's, over every layer's states in
+    /// order (worked out when read).
+    int firstTrack = 0;
 };
 
 struct AnimLayer {
@@ -109,6 +122,11 @@ struct AnimLayer {
     int defaultState = 0;
     std::vector<AnimState> states;
     std::vector<AnimTransition> transitions;  // in file order; the first that holds is taken
+    /// The transitions each state tries, in order (worked out when read): the any-state ones,
+    /// then the state's own, each in file order. State i's are the indices into `transitions`
+    /// at tried[triedStart[i]] up to tried[triedStart[i + 1]].
+    std::vector<int> tried;
+    std::vector<int> triedStart;
     int FindState(std::string_view name) const;
 };
 

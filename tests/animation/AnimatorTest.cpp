@@ -32,6 +32,14 @@ public:
 };
 BS_REGISTER_COMPONENT(EventLog)
 
+// Sets the animator's "go" from a clip event.
+class GoSetter : public Component {
+public:
+    void Go() { gameObject().Get<Animator>()->SetBool("go", true); }
+    static void Describe(TypeBuilder<GoSetter>& t) { t.Entry("Go", &GoSetter::Go); }
+};
+BS_REGISTER_COMPONENT(GoSetter)
+
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,6 +223,76 @@ TEST_F(AnimatorTest, TracksInterpolateChildAndGraphicValues) {
         EXPECT_NEAR(image.color.r, s.red, 1e-3);
         EXPECT_NEAR(rect.anchoredPosition.y, s.rectY, 1e-3);
     }
+}
+
+// A track of one key keeps its value on the target even when other code moves it meanwhile.
+TEST_F(AnimatorTest, HeldTrackValuesAreRestoredAfterOtherCodeChangesThem) {
+    w.assets.Write("animators/held.json", R"({"default": "pose", "states": {"pose": {"loop": true, "tracks": [
+        {"path": "arm", "property": "position", "keys": [[0, [1, 2, 3]]]},
+        {"path": "arm", "property": "rotation", "keys": [[0, [30, 45, 10]]]},
+        {"path": "arm", "property": "scale", "keys": [[0, [2, 2, 2]]]}]}}})");
+    SceneObject& root = w->CreateObject("root");
+    SceneObject& arm = w->CreateObject("arm", &root);
+    SceneObject& hand = w->CreateObject("hand", &arm);
+    hand.SetLocalPosition(Vec3(0, 1, 0));
+    root.Add<Animator>().SetController("held");
+
+    SceneObject& probe = w->CreateObject("probe");  // what the tracks' writes leave on an object
+    probe.SetLocalPosition(Vec3(1, 2, 3));
+    probe.SetLocalRotation(QuatFromEuler(Vec3(30, 45, 10)));
+    probe.SetLocalScale(Vec3(2, 2, 2));
+    struct Case {
+        const char* name;
+        void (*change)(SceneObject&);
+    };
+    const Case cases[] = {
+        {"position", [](SceneObject& o) { o.SetLocalPosition(Vec3(-5, 0, 0)); }},
+        {"rotation", [](SceneObject& o) { o.SetLocalRotation(QuatFromEuler(Vec3(0, -90, 0))); }},
+        {"scale", [](SceneObject& o) { o.SetLocalScale(Vec3(0.5f, 1, 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Frame(test::kFrame);
+        c.change(arm);
+        (void)hand.position();  // the child's placement worked out from the changed arm
+        w->Frame(test::kFrame);
+        EXPECT_EQ(arm.localPosition(), probe.localPosition());
+        EXPECT_EQ(arm.localRotation(), probe.localRotation());
+        EXPECT_EQ(arm.localScale(), probe.localScale());
+        // The child follows the restored arm.
+        Vec3 expected = Vec3(probe.localToWorld() * Vec4(0, 1, 0, 1));
+        EXPECT_NEAR(glm::distance(hand.position(), expected), 0, 1e-5);
+    }
+}
+
+// A layer that found nothing to take looks again when a parameter changes, also when an event
+// of the layer before it changed it within the frame.
+TEST_F(AnimatorTest, ALayerWaitingOnAParameterSeesItSetByAnEvent) {
+    w.assets.Write("animators/relay.json", R"({"parameters": {"go": "bool"}, "layers": [
+        {"name": "Clock", "default": "tick", "states": {"tick": {"length": 0.5, "events": [{"time": 0.25, "call": "Go"}]}}},
+        {"name": "Light", "default": "off", "states": {"off": {"loop": true}, "on": {"loop": true}},
+         "transitions": [{"from": "off", "to": "on", "when": {"go": true}},
+                         {"from": "on", "to": "off", "when": {"go": false}}]}]})");
+    SceneObject& o = w->CreateObject("relay");
+    o.Add<GoSetter>();
+    Animator& a = o.Add<Animator>();
+    a.SetController("relay");
+    Run(4, 0.05f);
+    EXPECT_EQ(a.currentState(1), "off");
+    EXPECT_FALSE(a.GetBool("go"));
+    // The event comes on the frame that reaches 0.25 s, and the later layer sees it at once.
+    Run(1, 0.05f);
+    EXPECT_TRUE(a.GetBool("go"));
+    EXPECT_EQ(a.currentState(1), "on");
+    // Set back from outside, then again: each change is seen on the next frame.
+    a.SetBool("go", false);
+    Run(1, 0.05f);
+    EXPECT_EQ(a.currentState(1), "off");
+    Run(3, 0.05f);
+    EXPECT_EQ(a.currentState(1), "off");
+    a.SetBool("go", true);
+    Run(1, 0.05f);
+    EXPECT_EQ(a.currentState(1), "on");
 }
 
 TEST_F(AnimatorTest, UnknownParameterIsIgnoredAndLoggedOncePerName) {
