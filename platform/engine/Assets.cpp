@@ -42,8 +42,18 @@ bool IsPlainName(std::string_view name) {
 
 // The ids of one file: ids of objects inside placed templates appear as "placedId/innerId".
 struct Scope {
-    std::string file;
+    const std::string* file;  // the display name, held by Assets
     std::map<std::string, SceneObject*, std::less<>> ids;
+};
+
+// Where a value sits in its file, as one step of a chain back to the file's top ("/root" or
+// "/objects/3"). A step is "/word", "/key" or "/index", or a word followed by a key or an index
+// ("/children/2", "/with/Tower.ID"). The pointer's text is only put together for a problem.
+struct PointerStep {
+    int parent;              // the step before, or -1 at the top
+    const char* word;        // or nullptr
+    const std::string* key;  // an object key (escaped when shown), or nullptr
+    long index;              // a list index, or -1
 };
 
 struct PendingField {
@@ -51,7 +61,43 @@ struct PendingField {
     const FieldInfo* field;
     const Json* value;
     Scope* scope;
-    std::string pointer;
+    int at;                  // the component's step (or the override's)
+    const std::string* key;  // the field's key under it, or nullptr
+};
+
+// The keys of one object, found in one pass over it.
+struct ObjectKeys {
+    const Json* name = nullptr;
+    const Json* id = nullptr;
+    const Json* tag = nullptr;
+    const Json* active = nullptr;
+    const Json* position = nullptr;
+    const Json* rotation = nullptr;
+    const Json* scale = nullptr;
+    const Json* components = nullptr;
+    const Json* children = nullptr;
+    const Json* templateName = nullptr;
+    const Json* with = nullptr;
+    const Json* note = nullptr;
+
+    // The slot of a key of an object, or nullptr for a key objects do not have.
+    const Json** Slot(std::string_view key) {
+        switch (key.size()) {
+            case 2: return key == "id" ? &id : nullptr;
+            case 3: return key == "tag" ? &tag : nullptr;
+            case 4: return key == "name" ? &name : key == "with" ? &with : key == "note" ? &note : nullptr;
+            case 5: return key == "scale" ? &scale : nullptr;
+            case 6: return key == "active" ? &active : nullptr;
+            case 8:
+                return key == "position"   ? &position
+                       : key == "rotation" ? &rotation
+                       : key == "children" ? &children
+                       : key == "template" ? &templateName
+                                           : nullptr;
+            case 10: return key == "components" ? &components : nullptr;
+            default: return nullptr;
+        }
+    }
 };
 
 }  // namespace
@@ -64,7 +110,10 @@ public:
     AssetBuilder(Assets& assets, World& world, std::vector<AssetProblem>& problems)
         : assets_(assets), world_(world), problems_(problems) {}
 
-    SceneObject* BuildObject(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent);
+    // Builds the object `j` found at the top of a file: "/root", or "/objects/INDEX".
+    SceneObject* BuildTop(const Json& j, const char* word, long index, Scope& scope, SceneObject* parent) {
+        return BuildObject(j, Step(-1, word, nullptr, index), scope, parent);
+    }
     bool ReadFields();
     void RunCreation() {
         for (Component* c : components_) world_.FinishCreation(*c);
@@ -78,31 +127,48 @@ public:
         roots_.clear();
     }
     void AddRoot(SceneObject* o) { roots_.push_back(o); }
-    Scope& NewScope(std::string file) {
-        scopes_.push_back(Scope{std::move(file), {}});
+    Scope& NewScope(const std::string& file) {
+        scopes_.push_back(Scope{&file, {}});
         return scopes_.back();
     }
     void Problem(const Scope& scope, std::string pointer, std::string text) {
-        problems_.push_back({scope.file, std::move(pointer), std::move(text)});
+        problems_.push_back({*scope.file, std::move(pointer), std::move(text)});
     }
 
 private:
-    SceneObject* PlaceTemplate(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent);
+    int Step(int parent, const char* word, const std::string* key, long index) {
+        steps_.push_back(PointerStep{parent, word, key, index});
+        return static_cast<int>(steps_.size() - 1);
+    }
+    // The JSON pointer of a step ("" for none).
+    std::string Pointer(int at) const {
+        if (at < 0) return "";
+        const PointerStep& s = steps_[static_cast<size_t>(at)];
+        std::string out = Pointer(s.parent);
+        if (s.word) (out += '/') += s.word;
+        if (s.key) (out += '/') += PointerToken(*s.key);
+        if (s.index >= 0) (out += '/') += std::to_string(s.index);
+        return out;
+    }
+    SceneObject* BuildObject(const Json& j, int at, Scope& scope, SceneObject* parent);
+    SceneObject* PlaceTemplate(const ObjectKeys& keys, int at, Scope& scope, SceneObject* parent);
     // Reads the "components" list of an object, or the extra components of a placed template's
     // root (their references resolve in the placing file).
-    void AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o);
-    bool ApplyPlacement(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o, bool placed);
-    void ApplyOverride(const std::string& key, const Json& value, const std::string& ptr, Scope& outer,
-                       Scope& inner, SceneObject& root);
+    void AddComponents(const Json* list, int at, Scope& scope, SceneObject& o);
+    // Problems name the key under `at`, or `at` itself when `keyInPointer` is false (an override).
+    bool ApplyPlacement(const ObjectKeys& keys, int at, Scope& scope, SceneObject& o, bool keyInPointer);
+    void ApplyOverride(const std::string& key, const Json& value, int at, Scope& outer, Scope& inner,
+                       SceneObject& root);
 
     Assets& assets_;
     World& world_;
     std::vector<AssetProblem>& problems_;
     std::deque<Scope> scopes_;
+    std::vector<PointerStep> steps_;
     std::vector<PendingField> pending_;
     std::vector<Component*> components_;
     std::vector<SceneObject*> roots_;
-    std::vector<std::string> templateStack_;
+    std::vector<std::string_view> templateStack_;
     // Objects being built, outermost first, through children and placed templates alike.
     int depth_ = 0;
 };
@@ -129,43 +195,41 @@ private:
     Scope& scope_;
 };
 
+const Json::object_t& Members(const Json& j) { return j.get_ref<const Json::object_t&>(); }
+
 }  // namespace
 
-const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "active", "position", "rotation",
-                                                        "scale", "components", "children", "template", "with", "note"};
-
-bool AssetBuilder::ApplyPlacement(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o, bool) {
+bool AssetBuilder::ApplyPlacement(const ObjectKeys& keys, int at, Scope& scope, SceneObject& o, bool keyInPointer) {
     ScopeContext ctx(assets_, scope);
     bool ok = true;
     // Reads one placement key if present; true when it was there and valid.
-    auto read = [&](const char* key, auto& value) {
-        auto it = j.find(key);
-        if (it == j.end()) return false;
-        if (auto e = FieldCodec<std::decay_t<decltype(value)>>::Read(*it, value, ctx)) {
-            Problem(scope, ptr + "/" + key, *e);
+    auto read = [&](const char* key, const Json* j, auto& value) {
+        if (!j) return false;
+        if (auto e = FieldCodec<std::decay_t<decltype(value)>>::Read(*j, value, ctx)) {
+            Problem(scope, keyInPointer ? Pointer(at) + "/" + key : Pointer(at), *e);
             ok = false;
             return false;
         }
         return true;
     };
     std::string text;
-    if (read("name", text)) o.name = text;
-    if (read("tag", text)) o.SetTag(text);
+    if (read("name", keys.name, text)) o.name = text;
+    if (read("tag", keys.tag, text)) o.SetTag(text);
     bool active = true;
-    if (read("active", active)) o.SetActive(active);
+    if (read("active", keys.active, active)) o.SetActive(active);
     Vec3 v;
-    if (read("position", v)) o.SetLocalPosition(v);
+    if (read("position", keys.position, v)) o.SetLocalPosition(v);
     Quat q;
-    if (read("rotation", q)) o.SetLocalRotation(q);
-    if (read("scale", v)) o.SetLocalScale(v);
+    if (read("rotation", keys.rotation, q)) o.SetLocalRotation(q);
+    if (read("scale", keys.scale, v)) o.SetLocalScale(v);
     return ok;
 }
 
-SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent) {
+SceneObject* AssetBuilder::BuildObject(const Json& j, int at, Scope& scope, SceneObject* parent) {
     // Building recurses; a bound keeps a hostile file from running the stack out.
     if (depth_ >= kMaxObjectDepth) {
-        Problem(scope, ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) +
-                                " levels (children and placed templates)");
+        Problem(scope, Pointer(at), "objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                                        " levels (children and placed templates)");
         return nullptr;
     }
     struct Nest {
@@ -174,173 +238,187 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, const std::string& ptr, Sc
         ~Nest() { --depth; }
     } nest(depth_);
     if (!j.is_object()) {
-        Problem(scope, ptr, std::string("expected an object, got ") + j.type_name());
+        Problem(scope, Pointer(at), std::string("expected an object, got ") + j.type_name());
         return nullptr;
     }
-    for (auto& [key, value] : j.items())
-        if (!kObjectKeys.contains(key)) Problem(scope, ptr + "/" + PointerToken(key), "unknown key \"" + key + "\"");
-    if (j.contains("template")) return PlaceTemplate(j, ptr, scope, parent);
-    if (j.contains("with")) Problem(scope, ptr + "/with", "\"with\" goes with \"template\"");
+    ObjectKeys keys;
+    for (const auto& [key, value] : Members(j)) {
+        if (const Json** slot = keys.Slot(key))
+            *slot = &value;
+        else
+            Problem(scope, Pointer(at) + "/" + PointerToken(key), "unknown key \"" + key + "\"");
+    }
+    if (keys.templateName) return PlaceTemplate(keys, at, scope, parent);
+    if (keys.with) Problem(scope, Pointer(at) + "/with", "\"with\" goes with \"template\"");
 
     SceneObject& o = world_.CreateObject("Object", parent);
     if (!parent) AddRoot(&o);
-    ApplyPlacement(j, ptr, scope, o, false);
+    ApplyPlacement(keys, at, scope, o, true);
 
-    if (auto it = j.find("id"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) {
-            Problem(scope, ptr + "/id", "expected a non-empty text");
-        } else if (!scope.ids.emplace(it->get<std::string>(), &o).second) {
-            Problem(scope, ptr + "/id", "id \"" + it->get<std::string>() + "\" is used twice");
+    if (const Json* id = keys.id) {
+        if (!id->is_string() || id->get_ref<const std::string&>().empty()) {
+            Problem(scope, Pointer(at) + "/id", "expected a non-empty text");
+        } else if (!scope.ids.emplace(id->get_ref<const std::string&>(), &o).second) {
+            Problem(scope, Pointer(at) + "/id", "id \"" + id->get_ref<const std::string&>() + "\" is used twice");
         }
     }
 
-    AddComponents(j, ptr, scope, o);
+    AddComponents(keys.components, at, scope, o);
 
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) {
-            Problem(scope, ptr + "/children", "expected a list");
+    if (const Json* children = keys.children) {
+        if (!children->is_array()) {
+            Problem(scope, Pointer(at) + "/children", "expected a list");
         } else {
-            for (size_t i = 0; i < it->size(); ++i)
-                BuildObject((*it)[i], ptr + "/children/" + std::to_string(i), scope, &o);
+            for (size_t i = 0; i < children->size(); ++i)
+                BuildObject((*children)[i], Step(at, "children", nullptr, static_cast<long>(i)), scope, &o);
         }
     }
     return &o;
 }
 
-void AssetBuilder::AddComponents(const Json& j, const std::string& ptr, Scope& scope, SceneObject& o) {
-    if (auto it = j.find("components"); it != j.end()) {
-        if (!it->is_array()) {
-            Problem(scope, ptr + "/components", "expected a list");
-        } else {
-            for (size_t i = 0; i < it->size(); ++i) {
-                const Json& cj = (*it)[i];
-                std::string cptr = ptr + "/components/" + std::to_string(i);
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                    Problem(scope, cptr, "a component needs a \"type\"");
-                    continue;
-                }
-                std::string typeName = cj["type"].get<std::string>();
-                const TypeInfo* type = TypeInfo::Find(typeName);
-                if (!type || !type->create) {
-                    Problem(scope, cptr + "/type", "unknown component \"" + typeName + "\"");
-                    continue;
-                }
-                Component& c = o.AddComponent(*type, false);
-                components_.push_back(&c);
-                for (auto& [key, value] : cj.items()) {
-                    if (key == "type" || key == "note") continue;
-                    if (key == "enabled") {
-                        if (!value.is_boolean())
-                            Problem(scope, cptr + "/enabled", "expected bool");
-                        else
-                            c.enabled_ = value.get<bool>();
-                        continue;
-                    }
-                    const FieldInfo* f = type->FindField(key);
-                    if (!f) {
-                        Problem(scope, cptr + "/" + PointerToken(key), typeName + " has no field \"" + key + "\"");
-                        continue;
-                    }
-                    pending_.push_back({&c, f, &value, &scope, cptr + "/" + PointerToken(key)});
-                }
+void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneObject& o) {
+    if (!list) return;
+    if (!list->is_array()) {
+        Problem(scope, Pointer(at) + "/components", "expected a list");
+        return;
+    }
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& cj = (*list)[i];
+        const int cat = Step(at, "components", nullptr, static_cast<long>(i));
+        const auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+        if (typeIt == cj.end() || !typeIt->is_string()) {
+            Problem(scope, Pointer(cat), "a component needs a \"type\"");
+            continue;
+        }
+        const std::string& typeName = typeIt->get_ref<const std::string&>();
+        const TypeInfo* type = TypeInfo::Find(typeName);
+        if (!type || !type->create) {
+            Problem(scope, Pointer(cat) + "/type", "unknown component \"" + typeName + "\"");
+            continue;
+        }
+        Component& c = o.AddComponent(*type, false);
+        components_.push_back(&c);
+        for (const auto& [key, value] : Members(cj)) {
+            if (key == "type" || key == "note") continue;
+            if (key == "enabled") {
+                if (!value.is_boolean())
+                    Problem(scope, Pointer(cat) + "/enabled", "expected bool");
+                else
+                    c.enabled_ = value.get<bool>();
+                continue;
             }
+            const FieldInfo* f = type->FindField(key);
+            if (!f) {
+                Problem(scope, Pointer(cat) + "/" + PointerToken(key), typeName + " has no field \"" + key + "\"");
+                continue;
+            }
+            pending_.push_back({&c, f, &value, &scope, cat, &key});
         }
     }
 }
 
-SceneObject* AssetBuilder::PlaceTemplate(const Json& j, const std::string& ptr, Scope& scope, SceneObject* parent) {
-    const Json& nameJson = j["template"];
+SceneObject* AssetBuilder::PlaceTemplate(const ObjectKeys& keys, int at, Scope& scope, SceneObject* parent) {
+    const Json& nameJson = *keys.templateName;
     if (!nameJson.is_string()) {
-        Problem(scope, ptr + "/template", "expected a template name");
+        Problem(scope, Pointer(at) + "/template", "expected a template name");
         return nullptr;
     }
-    std::string name = nameJson.get<std::string>();
-    auto file = assets_.FindTemplate(name);
+    const std::string& name = nameJson.get_ref<const std::string&>();
+    Assets::TemplateFile* file = assets_.FindTemplateFile(name);
     if (!file) {
-        Problem(scope, ptr + "/template", "no template named \"" + name + "\"");
+        Problem(scope, Pointer(at) + "/template", "no template named \"" + name + "\"");
         return nullptr;
     }
     if (std::find(templateStack_.begin(), templateStack_.end(), name) != templateStack_.end()) {
-        Problem(scope, ptr + "/template", "template \"" + name + "\" places itself");
+        Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" places itself");
         return nullptr;
     }
-    std::vector<AssetProblem> loadProblems;
-    const Json* doc = assets_.Load(*file, loadProblems);
-    if (!doc) {
-        problems_.insert(problems_.end(), loadProblems.begin(), loadProblems.end());
-        Problem(scope, ptr + "/template", "template \"" + name + "\" cannot be read");
-        return nullptr;
+    if (!file->doc) {
+        std::vector<AssetProblem> loadProblems;
+        file->doc = assets_.Load(file->file, loadProblems);
+        if (!file->doc) {
+            problems_.insert(problems_.end(), loadProblems.begin(), loadProblems.end());
+            Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" cannot be read");
+            return nullptr;
+        }
     }
-    Scope& inner = NewScope(assets_.DisplayName(*file));
+    const Json* doc = file->doc;
+    if (!file->displayName) file->displayName = &assets_.DisplayName(file->file);
+    Scope& inner = NewScope(*file->displayName);
     if (!doc->is_object() || !doc->contains("root")) {
         Problem(inner, "", "a template file holds {\"root\": object}");
-        Problem(scope, ptr + "/template", "template \"" + name + "\" cannot be built");
+        Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" cannot be built");
         return nullptr;
     }
     templateStack_.push_back(name);
-    SceneObject* o = BuildObject((*doc)["root"], "/root", inner, parent);
+    SceneObject* o = BuildTop((*doc)["root"], "root", -1, inner, parent);
     templateStack_.pop_back();
     if (!o) {
         // The template's own lines say why; this one says which placement it breaks.
-        Problem(scope, ptr + "/template", "template \"" + name + "\" cannot be built");
+        Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" cannot be built");
         return nullptr;
     }
-    ApplyPlacement(j, ptr, scope, *o, true);
+    ApplyPlacement(keys, at, scope, *o, true);
 
-    std::string id;
-    if (auto it = j.find("id"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) {
-            Problem(scope, ptr + "/id", "expected a non-empty text");
+    if (const Json* idJson = keys.id) {
+        if (!idJson->is_string() || idJson->get_ref<const std::string&>().empty()) {
+            Problem(scope, Pointer(at) + "/id", "expected a non-empty text");
         } else {
-            id = it->get<std::string>();
-            if (!scope.ids.emplace(id, o).second) Problem(scope, ptr + "/id", "id \"" + id + "\" is used twice");
-            for (auto& [innerId, obj] : inner.ids) scope.ids.emplace(id + "/" + innerId, obj);
+            const std::string& id = idJson->get_ref<const std::string&>();
+            if (!scope.ids.emplace(id, o).second) Problem(scope, Pointer(at) + "/id", "id \"" + id + "\" is used twice");
+            std::string inId = id + "/";
+            for (auto& [innerId, obj] : inner.ids) {
+                inId.resize(id.size() + 1);
+                inId += innerId;
+                scope.ids.emplace(inId, obj);
+            }
         }
     }
-    AddComponents(j, ptr, scope, *o);
-    if (auto it = j.find("with"); it != j.end()) {
-        if (!it->is_object()) {
-            Problem(scope, ptr + "/with", "expected an object of overrides");
+    AddComponents(keys.components, at, scope, *o);
+    if (const Json* with = keys.with) {
+        if (!with->is_object()) {
+            Problem(scope, Pointer(at) + "/with", "expected an object of overrides");
         } else {
-            for (auto& [key, value] : it->items())
-                ApplyOverride(key, value, ptr + "/with/" + PointerToken(key), scope, inner, *o);
+            for (const auto& [key, value] : Members(*with))
+                ApplyOverride(key, value, Step(at, "with", &key, -1), scope, inner, *o);
         }
     }
     return o;
 }
 
-void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, const std::string& ptr, Scope& outer,
-                            Scope& inner, SceneObject& root) {
+void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, int at, Scope& outer, Scope& inner,
+                                 SceneObject& root) {
     SceneObject* target = &root;
-    std::string rest = key;
+    std::string_view rest = key;
     if (auto colon = key.find(':'); colon != std::string::npos) {
-        std::string innerId = key.substr(0, colon);
-        rest = key.substr(colon + 1);
+        std::string_view innerId = rest.substr(0, colon);
+        rest = rest.substr(colon + 1);
         auto it = inner.ids.find(innerId);
         if (it == inner.ids.end()) {
-            Problem(outer, ptr, "the template has no object with id \"" + innerId + "\"");
+            Problem(outer, Pointer(at), "the template has no object with id \"" + std::string(innerId) + "\"");
             return;
         }
         target = it->second;
     }
     auto dot = rest.find('.');
-    if (dot == std::string::npos) {
-        static const std::set<std::string, std::less<>> props = {"name", "tag", "active", "position", "rotation", "scale"};
-        if (!props.contains(rest)) {
-            Problem(outer, ptr, "cannot override \"" + rest + "\" (name, tag, active, position, rotation, scale or Component.field)");
+    if (dot == std::string_view::npos) {
+        ObjectKeys one;
+        const Json** slot = one.Slot(rest);
+        const bool placement = slot == &one.name || slot == &one.tag || slot == &one.active ||
+                               slot == &one.position || slot == &one.rotation || slot == &one.scale;
+        if (!placement) {
+            Problem(outer, Pointer(at), "cannot override \"" + std::string(rest) +
+                                            "\" (name, tag, active, position, rotation, scale or Component.field)");
             return;
         }
-        Json one = Json::object();
-        one[rest] = value;
-        size_t before = problems_.size();
-        ApplyPlacement(one, "", outer, *target, true);
-        for (size_t i = before; i < problems_.size(); ++i) problems_[i].pointer = ptr;
+        *slot = &value;
+        ApplyPlacement(one, at, outer, *target, false);
         return;
     }
-    std::string typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
+    std::string_view typeName = rest.substr(0, dot), fieldName = rest.substr(dot + 1);
     const TypeInfo* type = TypeInfo::Find(typeName);
     if (!type) {
-        Problem(outer, ptr, "unknown component \"" + typeName + "\"");
+        Problem(outer, Pointer(at), "unknown component \"" + std::string(typeName) + "\"");
         return;
     }
     Component* c = nullptr;
@@ -350,23 +428,23 @@ void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, cons
             break;
         }
     if (!c) {
-        Problem(outer, ptr, "object \"" + target->name + "\" has no " + typeName);
+        Problem(outer, Pointer(at), "object \"" + target->name + "\" has no " + std::string(typeName));
         return;
     }
     if (fieldName == "enabled") {
         if (!value.is_boolean())
-            Problem(outer, ptr, "expected bool");
+            Problem(outer, Pointer(at), "expected bool");
         else
             c->enabled_ = value.get<bool>();
         return;
     }
     const FieldInfo* f = type->FindField(fieldName);
     if (!f) {
-        Problem(outer, ptr, typeName + " has no field \"" + fieldName + "\"");
+        Problem(outer, Pointer(at), std::string(typeName) + " has no field \"" + std::string(fieldName) + "\"");
         return;
     }
     // Read with the outer file's ids: an override may point anywhere in the placing file.
-    pending_.push_back({c, f, &value, &outer, ptr});
+    pending_.push_back({c, f, &value, &outer, at, nullptr});
 }
 
 bool AssetBuilder::ReadFields() {
@@ -381,7 +459,8 @@ bool AssetBuilder::ReadFields() {
         }
         if (!e) continue;
         ok = false;
-        std::string pointer = p.pointer, text = *e;
+        std::string pointer = Pointer(p.at), text = *e;
+        if (p.key) pointer += "/" + PointerToken(*p.key);
         // Errors inside lists come back as "/3: problem".
         while (text.starts_with("/")) {
             auto sep = text.find(": ");
@@ -395,12 +474,21 @@ bool AssetBuilder::ReadFields() {
     return ok;
 }
 
-
 // --- Assets ----------------------------------------------------------------------------------
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
 
-std::optional<fs::path> Assets::FindTemplate(std::string_view name) const { return FindTemplateUnder(root_, name); }
+std::optional<fs::path> Assets::FindTemplate(std::string_view name) const {
+    if (const TemplateFile* t = FindTemplateFile(name)) return t->file;
+    return std::nullopt;
+}
+
+Assets::TemplateFile* Assets::FindTemplateFile(std::string_view name) const {
+    if (auto it = templates_.find(name); it != templates_.end()) return &it->second;
+    auto file = FindTemplateUnder(root_, name);
+    if (!file) return nullptr;
+    return &templates_.emplace(std::string(name), TemplateFile{std::move(*file)}).first->second;
+}
 
 std::optional<fs::path> Assets::FindTemplateUnder(const fs::path& root, std::string_view name) {
     if (!IsPlainName(name)) return std::nullopt;
@@ -416,23 +504,29 @@ std::optional<fs::path> Assets::FindScene(std::string_view name) const { return 
 
 std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::string_view name) const {
     if (!IsPlainName(name)) return std::nullopt;
+    std::string key;
+    key.reserve(folder.size() + 1 + name.size());
+    ((key += folder) += '/') += name;
+    if (auto it = dataFiles_.find(key); it != dataFiles_.end()) return it->second;
     fs::path p = root_ / folder / (std::string(name) + ".json");
     std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p;
-    return std::nullopt;
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    dataFiles_.emplace(std::move(key), p);
+    return p;
 }
 
-std::string Assets::DisplayName(const fs::path& file) const {
+const std::string& Assets::DisplayName(const fs::path& file) const {
     if (auto it = displayNames_.find(file.native()); it != displayNames_.end()) return it->second;
     std::error_code ec;
     fs::path rel = fs::relative(file, root_.parent_path(), ec);
     std::string name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
-    displayNames_.emplace(file.native(), name);
-    return name;
+    return displayNames_.emplace(file.native(), std::move(name)).first->second;
 }
 
 void Assets::ClearCache() {
     displayNames_.clear();
+    templates_.clear();
+    dataFiles_.clear();
     for (auto& [key, doc] : cache_) SharedDocuments().Drop(key);
     cache_.clear();
 }
@@ -462,21 +556,23 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
 
 SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions& options,
                                  std::vector<AssetProblem>& problems) {
-    auto file = FindTemplate(name);
+    TemplateFile* file = FindTemplateFile(name);
     if (!file) {
         problems.push_back({"assets", "", "no template named \"" + std::string(name) + "\""});
         return nullptr;
     }
-    const Json* doc = Load(*file, problems);
+    if (!file->doc) file->doc = Load(file->file, problems);
+    const Json* doc = file->doc;
     if (!doc) return nullptr;
+    if (!file->displayName) file->displayName = &DisplayName(file->file);
     AssetBuilder b(*this, world_, problems);
-    Scope& scope = b.NewScope(DisplayName(*file));
+    Scope& scope = b.NewScope(*file->displayName);
     if (!doc->is_object() || !doc->contains("root")) {
         b.Problem(scope, "", "a template file holds {\"root\": object}");
         return nullptr;
     }
     size_t before = problems.size();
-    SceneObject* root = b.BuildObject((*doc)["root"], "/root", scope, options.parent);
+    SceneObject* root = b.BuildTop((*doc)["root"], "root", -1, scope, options.parent);
     b.ReadFields();
     if (!root || problems.size() > before) {
         if (root) {
@@ -507,7 +603,7 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
     }
     size_t before = problems.size();
     const Json& list = (*doc)["objects"];
-    for (size_t i = 0; i < list.size(); ++i) b.BuildObject(list[i], "/objects/" + std::to_string(i), scope, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) b.BuildTop(list[i], "objects", static_cast<long>(i), scope, nullptr);
     b.ReadFields();
     if (problems.size() > before) {
         b.Discard();
@@ -599,7 +695,7 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
     Assets& a = scratch.assets;
     const Json* doc = a.Load(file, problems);
     if (!doc) return problems;
-    std::string display = a.DisplayName(file);
+    const std::string& display = a.DisplayName(file);
     std::string folder = file.parent_path().filename().string();
     if (auto it = FolderCheckers().find(folder); it != FolderCheckers().end()) {
         it->second(*doc, display, problems);
@@ -608,10 +704,10 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
     AssetBuilder b(a, scratch, problems);
     Scope& scope = b.NewScope(display);
     if (doc->is_object() && doc->contains("root")) {
-        b.BuildObject((*doc)["root"], "/root", scope, nullptr);
+        b.BuildTop((*doc)["root"], "root", -1, scope, nullptr);
     } else if (doc->is_object() && doc->contains("objects") && (*doc)["objects"].is_array()) {
         const Json& list = (*doc)["objects"];
-        for (size_t i = 0; i < list.size(); ++i) b.BuildObject(list[i], "/objects/" + std::to_string(i), scope, nullptr);
+        for (size_t i = 0; i < list.size(); ++i) b.BuildTop(list[i], "objects", static_cast<long>(i), scope, nullptr);
     } else {
         b.Problem(scope, "", "expected a template {\"root\": ...} or a scene {\"objects\": [...]}");
         return problems;

@@ -54,6 +54,8 @@ public:
     void SetRoot(std::filesystem::path root) {
         root_ = std::move(root);
         displayNames_.clear();
+        templates_.clear();
+        dataFiles_.clear();
     }
     const std::filesystem::path& root() const { return root_; }
 
@@ -62,7 +64,7 @@ public:
     static std::optional<std::filesystem::path> FindTemplateUnder(const std::filesystem::path& root,
                                                                   std::string_view name);
     std::optional<std::filesystem::path> FindScene(std::string_view name) const;
-    bool TemplateExists(std::string_view name) const { return FindTemplate(name).has_value(); }
+    bool TemplateExists(std::string_view name) const { return FindTemplateFile(name) != nullptr; }
     /// The file FOLDER/NAME.json under the root, when NAME is a plain name and the file exists.
     std::optional<std::filesystem::path> FindDataFile(std::string_view folder, std::string_view name) const;
 
@@ -99,15 +101,30 @@ public:
     void ClearCache();
 
     /// Path of `file` relative to the root's parent, as error lines show it ("assets/levels/1.json").
-    std::string DisplayName(const std::filesystem::path& file) const;
+    /// The text stays valid until SetRoot or ClearCache.
+    const std::string& DisplayName(const std::filesystem::path& file) const;
 
 private:
+    friend class AssetBuilder;
+    // A template this world has found by name, and what it got of the file once it placed it.
+    struct TemplateFile {
+        std::filesystem::path file;
+        const nlohmann::json* doc = nullptr;        // set by the first placement that reads it
+        const std::string* displayName = nullptr;  // likewise
+    };
+    TemplateFile* FindTemplateFile(std::string_view name) const;
+
     World& world_;
     std::filesystem::path root_;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
     // DisplayName by path: working it out resolves links on the disk, and every template placed
     // (each soldier spawned) asks for its file's.
     mutable std::map<std::string, std::string, std::less<>> displayNames_;
+    // Files found by name (templates by name, other data files by "folder/name"): every template
+    // placed and every soldier's animator would look on the disk again. Like the parsed files,
+    // a world keeps what it found until ClearCache; a name not found is looked for every time.
+    mutable std::map<std::string, TemplateFile, std::less<>> templates_;
+    mutable std::map<std::string, std::filesystem::path, std::less<>> dataFiles_;
 };
 
 }  // namespace bs
