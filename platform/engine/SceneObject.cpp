@@ -105,9 +105,13 @@ void SceneObject::SetLocalScale(Vec3 s) {
 void SceneObject::MarkTransformChanged() {
     // A stale object's children are stale already: a child's placement is only ever worked out
     // after its parent's.
-    if (worldStale_) return;
+    if (worldStale_ && positionStale_) return;
+    const bool childrenFresh = !worldStale_;
     worldStale_ = true;
-    for (SceneObject* c : children_) c->MarkTransformChanged();
+    positionStale_ = true;
+    inverseStale_ = true;
+    if (childrenFresh)
+        for (SceneObject* c : children_) c->MarkTransformChanged();
 }
 
 void SceneObject::RefreshWorld() const {
@@ -132,12 +136,23 @@ Mat4 SceneObject::localToWorld() const {
     return worldMatrix_;
 }
 
-Mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 SceneObject::worldToLocal() const {
+    RefreshWorld();
+    if (inverseStale_) {
+        worldInverse_ = glm::inverse(worldMatrix_);
+        inverseStale_ = false;
+    }
+    return worldInverse_;
+}
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    parent_->RefreshWorld();
-    return Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+    if (positionStale_) {
+        parent_->RefreshWorld();
+        worldPosition_ = Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+        positionStale_ = false;
+    }
+    return worldPosition_;
 }
 
 Quat SceneObject::rotation() const {

@@ -21,6 +21,19 @@ inline constexpr std::string_view kUntagged = "Untagged";
 /// A node of the scene: name, tag, activation, a transform and its components. Created and
 /// destroyed only through the World.
 class SceneObject {
+    // World placement, kept until this object or one above it changes: objects are asked where
+    // they are many times a frame (physics, animation, navigation) and move far less often.
+    // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
+    // First in the object, side by side, as a pass over many objects reads little else of each.
+    // worldPosition_ needs only the parent's matrix, so it has its own mark; a stale object's
+    // children are stale in both.
+    mutable bool worldStale_ = true;
+    mutable bool positionStale_ = true;
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable Mat4 worldMatrix_{1};
+
 public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -145,13 +158,10 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    // World placement, kept until this object or one above it changes: objects are asked where
-    // they are many times a frame (physics, animation, navigation) and move far less often.
-    // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
-    mutable bool worldStale_ = true;
-    mutable Mat4 worldMatrix_{1};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldScale_{1};
+    // The inverse of worldMatrix_, for placing children by world coordinates; worked out when
+    // first asked for after worldMatrix_ changed.
+    mutable bool inverseStale_ = true;
+    mutable Mat4 worldInverse_{1};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

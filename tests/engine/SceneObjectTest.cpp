@@ -108,6 +108,7 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
         {"mid world position", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetPosition({0, 5, 0}); }},
         {"mid turned", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.Rotate({0, 15, 0}); }},
         {"leaf moved itself", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.Translate({0, 0, 1}); }},
+        {"leaf placed in the world", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetPosition({2, -1, 3}); }},
         {"mid moved under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.SetParent(&o, false); }},
         {"the new parent moved", [](SceneObject&, SceneObject&, SceneObject&, SceneObject& o) { o.SetLocalPosition({7, 0, 0}); }},
         {"mid back at the root, world kept", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(nullptr, true); }},
@@ -117,8 +118,11 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
         // Asked before the change: the old placement is cached all the way down.
         (void)leaf.position();
         (void)leaf.rotation();
+        (void)leaf.worldToLocal();
+        (void)leaf.parent()->worldToLocal();
         c.apply(root, mid, leaf, other);
         EXPECT_EQ(leaf.localToWorld(), ChainMatrix(leaf));
+        EXPECT_EQ(leaf.worldToLocal(), glm::inverse(ChainMatrix(leaf)));
         EXPECT_EQ(leaf.rotation(), ChainRotation(leaf));
         EXPECT_EQ(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1)));
         EXPECT_EQ(leaf.lossyScale(), ChainScale(leaf));
