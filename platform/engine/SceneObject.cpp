@@ -1,6 +1,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
@@ -89,15 +90,31 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     UpdateHierarchyActivation(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+namespace {
+
+// Most objects are set to where they already are most frames (a soldier standing in a fight, a
+// bone holding its pose): writing the very same bits changes nothing, so the placements cached
+// in and under the object stay good.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void SceneObject::SetLocalPosition(Vec3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalScale(Vec3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     MarkTransformChanged();
 }
@@ -166,13 +183,14 @@ Vec3 SceneObject::lossyScale() const {
 }
 
 void SceneObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
-    MarkTransformChanged();
+    SetLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p);
 }
 
 void SceneObject::SetRotation(Quat q) {
     q = glm::normalize(q);
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    q = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
     MarkTransformChanged();
 }
 
