@@ -120,41 +120,51 @@ void SceneObject::SetLocalScale(Vec3 s) {
 }
 
 void SceneObject::MarkTransformChanged() {
-    // A stale object's children are stale already: a child's placement is only ever worked out
-    // after its parent's.
-    if (worldStale_ && positionStale_) return;
-    const bool childrenFresh = !worldStale_;
-    worldStale_ = true;
+    // Children of an object whose matrix and rotation are both stale are stale already: their
+    // parts are only ever worked out after their parent's.
+    const bool childrenFresh = !matrixStale_ || !turnStale_;
+    if (!childrenFresh && positionStale_) return;
+    matrixStale_ = true;
+    turnStale_ = true;
     positionStale_ = true;
     inverseStale_ = true;
     if (childrenFresh)
         for (SceneObject* c : children_) c->MarkTransformChanged();
 }
 
-void SceneObject::RefreshWorld() const {
-    if (!worldStale_) return;
+void SceneObject::RefreshMatrix() const {
+    if (!matrixStale_) return;
     const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                        glm::scale(Mat4(1), localScale_);
     if (parent_) {
-        parent_->RefreshWorld();
+        parent_->RefreshMatrix();
         worldMatrix_ = parent_->worldMatrix_ * local;
+    } else {
+        worldMatrix_ = local;
+    }
+    matrixStale_ = false;
+}
+
+void SceneObject::RefreshTurn() const {
+    if (!turnStale_) return;
+    if (parent_) {
+        parent_->RefreshTurn();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        worldMatrix_ = local;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldStale_ = false;
+    turnStale_ = false;
 }
 
 Mat4 SceneObject::localToWorld() const {
-    RefreshWorld();
+    RefreshMatrix();
     return worldMatrix_;
 }
 
 Mat4 SceneObject::worldToLocal() const {
-    RefreshWorld();
+    RefreshMatrix();
     if (inverseStale_) {
         worldInverse_ = glm::inverse(worldMatrix_);
         inverseStale_ = false;
@@ -165,7 +175,7 @@ Mat4 SceneObject::worldToLocal() const {
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
     if (positionStale_) {
-        parent_->RefreshWorld();
+        parent_->RefreshMatrix();
         worldPosition_ = Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
         positionStale_ = false;
     }
@@ -173,12 +183,12 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
-    RefreshWorld();
+    RefreshTurn();
     return worldRotation_;
 }
 
 Vec3 SceneObject::lossyScale() const {
-    RefreshWorld();
+    RefreshTurn();
     return worldScale_;
 }
 

@@ -25,9 +25,13 @@ class SceneObject {
     // they are many times a frame (physics, animation, navigation) and move far less often.
     // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
     // First in the object, side by side, as a pass over many objects reads little else of each.
-    // worldPosition_ needs only the parent's matrix, so it has its own mark; a stale object's
-    // children are stale in both.
-    mutable bool worldStale_ = true;
+    // Three parts, each with its own mark, as each is often wanted without the others: the
+    // rotation and scale (a chain of products up the parents), the matrix (a chain of matrix
+    // products, the dear one), and the position (the parent's matrix applied to the local
+    // position). An object whose rotation and scale or matrix is stale has every part stale in
+    // the objects under it.
+    mutable bool matrixStale_ = true;
+    mutable bool turnStale_ = true;
     mutable bool positionStale_ = true;
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
@@ -142,8 +146,9 @@ private:
     void UpdateHierarchyActivation(bool parentActive);
     /// This object's world placement and everything under it must be worked out again.
     void MarkTransformChanged();
-    /// Brings the cached world placement up to date (and the parent's first).
-    void RefreshWorld() const;
+    /// Bring the cached world matrix, or rotation and scale, up to date (the parent's first).
+    void RefreshMatrix() const;
+    void RefreshTurn() const;
 
     World* world_;
     uint64_t serial_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,20 +113,45 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
         {"mid moved under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.SetParent(&o, false); }},
         {"the new parent moved", [](SceneObject&, SceneObject&, SceneObject&, SceneObject& o) { o.SetLocalPosition({7, 0, 0}); }},
         {"mid back at the root, world kept", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(nullptr, true); }},
+        {"mid set to the placement it has", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) {
+             m.SetLocalPosition(m.localPosition());
+             m.SetLocalRotation(m.localRotation());
+             m.SetLocalScale(m.localScale());
+         }},
+        {"mid's zeros made negative", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) {
+             m.SetLocalPosition({-0.0f, 1, -0.0f});
+         }},
+        {"mid back under the root", [](SceneObject& r, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(&r, false); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        // Asked before the change: the old placement is cached all the way down.
-        (void)leaf.position();
-        (void)leaf.rotation();
-        (void)leaf.worldToLocal();
-        (void)leaf.parent()->worldToLocal();
-        c.apply(root, mid, leaf, other);
-        EXPECT_EQ(leaf.localToWorld(), ChainMatrix(leaf));
-        EXPECT_EQ(leaf.worldToLocal(), glm::inverse(ChainMatrix(leaf)));
-        EXPECT_EQ(leaf.rotation(), ChainRotation(leaf));
-        EXPECT_EQ(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1)));
-        EXPECT_EQ(leaf.lossyScale(), ChainScale(leaf));
+    // What was asked before a change decides which parts of the placement are cached then.
+    struct Asked {
+        const char* what;
+        void (*ask)(const SceneObject& leaf);
+    };
+    const Asked asked[] = {
+        {"everything asked before", [](const SceneObject& l) {
+             (void)l.position();
+             (void)l.rotation();
+             (void)l.worldToLocal();
+             (void)l.parent()->worldToLocal();
+         }},
+        {"the position asked before", [](const SceneObject& l) { (void)l.position(); }},
+        {"the rotation asked before", [](const SceneObject& l) { (void)l.rotation(); }},
+        {"the matrix asked before", [](const SceneObject& l) { (void)l.localToWorld(); }},
+    };
+    // To the bit, zeros' signs included.
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    for (const Asked& a : asked) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.change) + ", " + a.what);
+            a.ask(leaf);
+            c.apply(root, mid, leaf, other);
+            EXPECT_TRUE(same(leaf.localToWorld(), ChainMatrix(leaf)));
+            EXPECT_TRUE(same(leaf.worldToLocal(), glm::inverse(ChainMatrix(leaf))));
+            EXPECT_TRUE(same(leaf.rotation(), ChainRotation(leaf)));
+            EXPECT_TRUE(same(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1))));
+            EXPECT_TRUE(same(leaf.lossyScale(), ChainScale(leaf)));
+        }
     }
 }
 
