@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,9 +119,14 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
              m.SetLocalRotation(m.localRotation());
              m.SetLocalScale(m.localScale());
          }},
-        {"mid's zeros made negative", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) {
-             m.SetLocalPosition({-0.0f, 1, -0.0f});
+        // Equal but not the same bits: the world scale shows the sign of a zero.
+        {"leaf flattened", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetLocalScale({1, 0.0f, 1}); }},
+        {"leaf flattened the other way", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) {
+             l.SetLocalScale({1, -0.0f, 1});
+             EXPECT_TRUE(std::signbit(l.localScale().y)) << "set, not taken as the same";
+             EXPECT_TRUE(std::signbit(l.lossyScale().y));
          }},
+        {"leaf at full size again", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetLocalScale({1, 1, 1}); }},
         {"mid back under the root", [](SceneObject& r, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(&r, false); }},
     };
     // What was asked before a change decides which parts of the placement are cached then.
@@ -144,6 +150,12 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
     for (const Asked& a : asked) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.change) + ", " + a.what);
+            // Nothing cached from the last round's questions: move the top object and put it back.
+            SceneObject* top = &leaf;
+            while (top->parent()) top = top->parent();
+            const Vec3 at = top->localPosition();
+            top->SetLocalPosition(at + Vec3(1));
+            top->SetLocalPosition(at);
             a.ask(leaf);
             c.apply(root, mid, leaf, other);
             EXPECT_TRUE(same(leaf.localToWorld(), ChainMatrix(leaf)));
