@@ -20,6 +20,16 @@ constexpr float kStep = 0.25f;
 // The search stays within the box round start and goal grown by this much.
 constexpr float kMargin = 10.0f;
 
+// FlatDistance without the library call: the planner measures a few distances for every cell
+// it looks at. Both squares are exact in double and the sum is rounded once, as std::hypot does
+// for floats here, so the two give the same bits; anything not finite goes to std::hypot.
+float Flat(Vec3 a, Vec3 b) {
+    const float fx = a.x - b.x, fz = a.z - b.z;
+    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
+    if (!std::isfinite(s)) return std::hypot(fx, fz);
+    return static_cast<float>(std::sqrt(s));
+}
+
 }  // namespace
 
 void WalkPlanner::Reset(const NavigationSystem* nav) {
@@ -38,7 +48,7 @@ bool WalkPlanner::GroundCell(int ix, int iz) {
     if (known == 0) {
         const Vec3 c = CellCentre(ix, iz);
         Vec3 onMesh;
-        known = nav_->SamplePosition(c, 1.0f, onMesh) && FlatDistance(onMesh, c) <= kReach ? 1 : 2;
+        known = nav_->SamplePosition(c, 1.0f, onMesh) && Flat(onMesh, c) <= kReach ? 1 : 2;
     }
     return known == 1;
 }
@@ -51,21 +61,21 @@ bool WalkPlanner::Ground(Vec3 p) {
 bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
     const Vec3 c = CellCentre(ix, iz);
     for (const Keep& k : keep)
-        if (FlatDistance(c, k.centre) < k.distance) return false;
-    return FlatDistance(c, to) < kGoalHole || GroundCell(ix, iz);
+        if (Flat(c, k.centre) < k.distance) return false;
+    return Flat(c, to) < kGoalHole || GroundCell(ix, iz);
 }
 
 bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHole) {
     if (ground_.empty()) Reset(nav_);
-    const float length = FlatDistance(a, b);
+    const float length = Flat(a, b);
     const int steps = static_cast<int>(length / kStep);
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) * kStep / length;
         const Vec3 p(a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t);
-        if (goalHole && FlatDistance(p, b) < kGoalHole) break;
+        if (goalHole && Flat(p, b) < kGoalHole) break;
         for (const Keep& k : keep)
-            if (FlatDistance(p, k.centre) < k.distance) return false;
-        if (FlatDistance(p, a) > kStartRoom && !Ground(p)) return false;
+            if (Flat(p, k.centre) < k.distance) return false;
+        if (Flat(p, a) > kStartRoom && !Ground(p)) return false;
     }
     return true;
 }
@@ -75,7 +85,7 @@ bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vect
     if (ground_.empty()) Reset(nav_);
     kept_.clear();
     for (const Keep& k : keep)
-        if (FlatDistance(from, k.centre) >= k.distance && FlatDistance(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
+        if (Flat(from, k.centre) >= k.distance && Flat(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
 
     auto cellOf = [](float v) { return static_cast<int>(std::floor(v / kCell)) + kHalf; };
     const int sx = cellOf(from.x), sz = cellOf(from.z), gx = cellOf(to.x), gz = cellOf(to.z);
@@ -89,9 +99,17 @@ bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vect
     if (cost_.size() < n) {
         cost_.resize(n);
         from_.resize(n);
+        free_.resize(n);
     }
     std::fill(cost_.begin(), cost_.begin() + static_cast<std::ptrdiff_t>(n), std::numeric_limits<float>::infinity());
+    std::fill(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(n), uint8_t{0});
     auto index = [&](int x, int z) { return (z - z0) * w + (x - x0); };
+    // A cell is looked at from each of its neighbours: work it out once per plan.
+    auto freeCell = [&](int x, int z) {
+        uint8_t& known = free_[static_cast<size_t>(index(x, z))];
+        if (known == 0) known = Free(x, z, kept_, to) ? 1 : 2;
+        return known == 1;
+    };
     auto guess = [&](int x, int z) {
         const float dx = static_cast<float>(std::abs(x - gx)), dz = static_cast<float>(std::abs(z - gz));
         return kCell * (std::max(dx, dz) + 0.41421356f * std::min(dx, dz));
@@ -119,9 +137,9 @@ bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vect
                 const int bx = ax + dx, bz = az + dz;
                 if (bx < x0 || bx > x1 || bz < z0 || bz > z1) continue;
                 const bool near = std::abs(bx - sx) <= 1 && std::abs(bz - sz) <= 1;
-                if (!near && !Free(bx, bz, kept_, to)) continue;
+                if (!near && !freeCell(bx, bz)) continue;
                 // A diagonal step does not cut a blocked corner.
-                if (dx && dz && (!Free(ax + dx, az, kept_, to) || !Free(ax, az + dz, kept_, to))) continue;
+                if (dx && dz && (!freeCell(ax + dx, az) || !freeCell(ax, az + dz))) continue;
                 const int b = index(bx, bz);
                 const float c = cost_[static_cast<size_t>(at)] + kCell * (dx && dz ? 1.41421356f : 1.0f);
                 if (c >= cost_[static_cast<size_t>(b)]) continue;

@@ -54,6 +54,8 @@ private:
     // Working storage of the search, kept between plans.
     std::vector<float> cost_;
     std::vector<int> from_;
+    // Per cell of the search box: 0 not looked at yet in this plan, 1 free, 2 kept out of.
+    std::vector<uint8_t> free_;
     std::vector<std::pair<float, int>> open_;
     std::vector<Vec3> cells_;
     // The places of this plan that do not hold its start or goal.

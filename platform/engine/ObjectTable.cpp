@@ -31,6 +31,4 @@ Ref<SceneObject>::Ref(SceneObject* object) {
     generation_ = table_->generation(index_);
 }
 
-SceneObject* Ref<SceneObject>::Get() const { return table_ ? table_->Get(index_, generation_) : nullptr; }
-
 }  // namespace bs

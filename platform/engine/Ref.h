@@ -2,11 +2,12 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/engine/ObjectTable.h"
+
 namespace bs {
 
 class SceneObject;
 class Component;
-class ObjectTable;
 
 /// A handle to a scene object that reads empty once the object is destroyed (index + generation).
 /// Destruction is applied at the end of a frame; until then the handle is live.
@@ -32,6 +33,9 @@ private:
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
 };
+
+// Here rather than out of line: handles are read many times a frame.
+inline SceneObject* Ref<SceneObject>::Get() const { return table_ ? table_->Get(index_, generation_) : nullptr; }
 
 /// A handle to a component: live while its scene object is live.
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
@@ -89,75 +90,117 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     UpdateHierarchyActivation(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+namespace {
+
+// Most objects are set to where they already are most frames (a soldier standing in a fight, a
+// bone holding its pose): writing the very same bits changes nothing, so the placements cached
+// in and under the object stay good.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void SceneObject::SetLocalPosition(Vec3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalScale(Vec3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     MarkTransformChanged();
 }
 
 void SceneObject::MarkTransformChanged() {
-    // A stale object's children are stale already: a child's placement is only ever worked out
-    // after its parent's.
-    if (worldStale_) return;
-    worldStale_ = true;
-    for (SceneObject* c : children_) c->MarkTransformChanged();
+    // Children of an object whose matrix and rotation are both stale are stale already: their
+    // parts are only ever worked out after their parent's.
+    const bool childrenFresh = !matrixStale_ || !turnStale_;
+    if (!childrenFresh && positionStale_) return;
+    matrixStale_ = true;
+    turnStale_ = true;
+    positionStale_ = true;
+    inverseStale_ = true;
+    if (childrenFresh)
+        for (SceneObject* c : children_) c->MarkTransformChanged();
 }
 
-void SceneObject::RefreshWorld() const {
-    if (!worldStale_) return;
+void SceneObject::RefreshMatrix() const {
+    if (!matrixStale_) return;
     const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                        glm::scale(Mat4(1), localScale_);
     if (parent_) {
-        parent_->RefreshWorld();
+        parent_->RefreshMatrix();
         worldMatrix_ = parent_->worldMatrix_ * local;
+    } else {
+        worldMatrix_ = local;
+    }
+    matrixStale_ = false;
+}
+
+void SceneObject::RefreshTurn() const {
+    if (!turnStale_) return;
+    if (parent_) {
+        parent_->RefreshTurn();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        worldMatrix_ = local;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldStale_ = false;
+    turnStale_ = false;
 }
 
 Mat4 SceneObject::localToWorld() const {
-    RefreshWorld();
+    RefreshMatrix();
     return worldMatrix_;
 }
 
-Mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 SceneObject::worldToLocal() const {
+    RefreshMatrix();
+    if (inverseStale_) {
+        worldInverse_ = glm::inverse(worldMatrix_);
+        inverseStale_ = false;
+    }
+    return worldInverse_;
+}
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    parent_->RefreshWorld();
-    return Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+    if (positionStale_) {
+        parent_->RefreshMatrix();
+        worldPosition_ = Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+        positionStale_ = false;
+    }
+    return worldPosition_;
 }
 
 Quat SceneObject::rotation() const {
-    RefreshWorld();
+    RefreshTurn();
     return worldRotation_;
 }
 
 Vec3 SceneObject::lossyScale() const {
-    RefreshWorld();
+    RefreshTurn();
     return worldScale_;
 }
 
 void SceneObject::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p;
-    MarkTransformChanged();
+    SetLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1)) : p);
 }
 
 void SceneObject::SetRotation(Quat q) {
     q = glm::normalize(q);
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    q = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
     MarkTransformChanged();
 }
 

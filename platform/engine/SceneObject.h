@@ -21,6 +21,23 @@ inline constexpr std::string_view kUntagged = "Untagged";
 /// A node of the scene: name, tag, activation, a transform and its components. Created and
 /// destroyed only through the World.
 class SceneObject {
+    // World placement, kept until this object or one above it changes: objects are asked where
+    // they are many times a frame (physics, animation, navigation) and move far less often.
+    // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
+    // First in the object, side by side, as a pass over many objects reads little else of each.
+    // Three parts, each with its own mark, as each is often wanted without the others: the
+    // rotation and scale (a chain of products up the parents), the matrix (a chain of matrix
+    // products, the dear one), and the position (the parent's matrix applied to the local
+    // position). An object whose rotation and scale or matrix is stale has every part stale in
+    // the objects under it.
+    mutable bool matrixStale_ = true;
+    mutable bool turnStale_ = true;
+    mutable bool positionStale_ = true;
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable Mat4 worldMatrix_{1};
+
 public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -129,8 +146,9 @@ private:
     void UpdateHierarchyActivation(bool parentActive);
     /// This object's world placement and everything under it must be worked out again.
     void MarkTransformChanged();
-    /// Brings the cached world placement up to date (and the parent's first).
-    void RefreshWorld() const;
+    /// Bring the cached world matrix, or rotation and scale, up to date (the parent's first).
+    void RefreshMatrix() const;
+    void RefreshTurn() const;
 
     World* world_;
     uint64_t serial_;
@@ -145,13 +163,10 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    // World placement, kept until this object or one above it changes: objects are asked where
-    // they are many times a frame (physics, animation, navigation) and move far less often.
-    // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
-    mutable bool worldStale_ = true;
-    mutable Mat4 worldMatrix_{1};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldScale_{1};
+    // The inverse of worldMatrix_, for placing children by world coordinates; worked out when
+    // first asked for after worldMatrix_ changed.
+    mutable bool inverseStale_ = true;
+    mutable Mat4 worldInverse_{1};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

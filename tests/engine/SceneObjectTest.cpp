@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,20 +110,60 @@ TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeAboveIt) {
         {"mid world position", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetPosition({0, 5, 0}); }},
         {"mid turned", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.Rotate({0, 15, 0}); }},
         {"leaf moved itself", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.Translate({0, 0, 1}); }},
+        {"leaf placed in the world", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetPosition({2, -1, 3}); }},
         {"mid moved under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.SetParent(&o, false); }},
         {"the new parent moved", [](SceneObject&, SceneObject&, SceneObject&, SceneObject& o) { o.SetLocalPosition({7, 0, 0}); }},
         {"mid back at the root, world kept", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(nullptr, true); }},
+        {"mid set to the placement it has", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) {
+             m.SetLocalPosition(m.localPosition());
+             m.SetLocalRotation(m.localRotation());
+             m.SetLocalScale(m.localScale());
+         }},
+        // Equal but not the same bits: the world scale shows the sign of a zero.
+        {"leaf flattened", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetLocalScale({1, 0.0f, 1}); }},
+        {"leaf flattened the other way", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) {
+             l.SetLocalScale({1, -0.0f, 1});
+             EXPECT_TRUE(std::signbit(l.localScale().y)) << "set, not taken as the same";
+             EXPECT_TRUE(std::signbit(l.lossyScale().y));
+         }},
+        {"leaf at full size again", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.SetLocalScale({1, 1, 1}); }},
+        {"mid back under the root", [](SceneObject& r, SceneObject& m, SceneObject&, SceneObject&) { m.SetParent(&r, false); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        // Asked before the change: the old placement is cached all the way down.
-        (void)leaf.position();
-        (void)leaf.rotation();
-        c.apply(root, mid, leaf, other);
-        EXPECT_EQ(leaf.localToWorld(), ChainMatrix(leaf));
-        EXPECT_EQ(leaf.rotation(), ChainRotation(leaf));
-        EXPECT_EQ(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1)));
-        EXPECT_EQ(leaf.lossyScale(), ChainScale(leaf));
+    // What was asked before a change decides which parts of the placement are cached then.
+    struct Asked {
+        const char* what;
+        void (*ask)(const SceneObject& leaf);
+    };
+    const Asked asked[] = {
+        {"everything asked before", [](const SceneObject& l) {
+             (void)l.position();
+             (void)l.rotation();
+             (void)l.worldToLocal();
+             (void)l.parent()->worldToLocal();
+         }},
+        {"the position asked before", [](const SceneObject& l) { (void)l.position(); }},
+        {"the rotation asked before", [](const SceneObject& l) { (void)l.rotation(); }},
+        {"the matrix asked before", [](const SceneObject& l) { (void)l.localToWorld(); }},
+    };
+    // To the bit, zeros' signs included.
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    for (const Asked& a : asked) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.change) + ", " + a.what);
+            // Nothing cached from the last round's questions: move the top object and put it back.
+            SceneObject* top = &leaf;
+            while (top->parent()) top = top->parent();
+            const Vec3 at = top->localPosition();
+            top->SetLocalPosition(at + Vec3(1));
+            top->SetLocalPosition(at);
+            a.ask(leaf);
+            c.apply(root, mid, leaf, other);
+            EXPECT_TRUE(same(leaf.localToWorld(), ChainMatrix(leaf)));
+            EXPECT_TRUE(same(leaf.worldToLocal(), glm::inverse(ChainMatrix(leaf))));
+            EXPECT_TRUE(same(leaf.rotation(), ChainRotation(leaf)));
+            EXPECT_TRUE(same(leaf.position(), Vec3(ChainMatrix(*leaf.parent()) * Vec4(leaf.localPosition(), 1))));
+            EXPECT_TRUE(same(leaf.lossyScale(), ChainScale(leaf)));
+        }
     }
 }
 
