@@ -313,7 +313,8 @@ void Animator::Evaluate(float dt) {
         ls.time += static_cast<double>(dt) * speed * s.speed;
         ls.fresh = false;
         FireEvents(s, from, ls.time, fresh);
-        if (data_.get() != data) return;
+        // Also when an event started the same controller over: its tracks are not bound yet.
+        if (data_.get() != data || !bound_) return;
         ApplyTracks(s, ls.time);
     }
 }

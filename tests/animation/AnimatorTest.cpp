@@ -40,6 +40,19 @@ public:
 };
 BS_REGISTER_COMPONENT(GoSetter)
 
+// Starts its animator's controller over from a clip event.
+class Restarter : public Component {
+public:
+    int restarts = 0;
+    void Again() {
+        ++restarts;
+        Animator* a = gameObject().Get<Animator>();
+        a->SetController(a->controller);
+    }
+    static void Describe(TypeBuilder<Restarter>& t) { t.Entry("Again", &Restarter::Again); }
+};
+BS_REGISTER_COMPONENT(Restarter)
+
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -293,6 +306,32 @@ TEST_F(AnimatorTest, ALayerWaitingOnAParameterSeesItSetByAnEvent) {
     a.SetBool("go", true);
     Run(1, 0.05f);
     EXPECT_EQ(a.currentState(1), "on");
+}
+
+// An event may start its own controller over: the frame ends there, and the next one plays
+// the controller from its default state with the tracks bound again.
+TEST_F(AnimatorTest, AnEventMayStartItsOwnControllerOver) {
+    w.assets.Write("animators/again.json", R"({"parameters": {"go": "bool"}, "default": "wait", "states": {
+        "wait": {"length": 1, "loop": true},
+        "run": {"length": 0.5, "events": [{"time": 0.2, "call": "Again"}],
+                "tracks": [{"path": "arm", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [5, 0, 0]]]}]}},
+      "transitions": [{"from": "wait", "to": "run", "when": {"go": true}}]})");
+    SceneObject& o = w->CreateObject("hero");
+    SceneObject& arm = w->CreateObject("arm", &o);
+    auto& restarter = o.Add<Restarter>();
+    Animator& a = o.Add<Animator>();
+    a.SetController("again");
+    a.SetBool("go", true);
+    Run(2, 0.1f);  // run entered and played to 0.2 s: the event restarts the controller
+    EXPECT_EQ(restarter.restarts, 1);
+    EXPECT_EQ(a.currentState(), "wait");
+    EXPECT_FALSE(a.GetBool("go"));
+    EXPECT_EQ(arm.localPosition().x, 1.0f);  // written on the frame before, at 0.1 s
+    arm.SetLocalPosition(Vec3(0));
+    a.SetBool("go", true);
+    Run(1, 0.1f);
+    EXPECT_EQ(a.currentState(), "run");
+    EXPECT_EQ(arm.localPosition().x, 1.0f);
 }
 
 TEST_F(AnimatorTest, UnknownParameterIsIgnoredAndLoggedOncePerName) {
