@@ -55,17 +55,26 @@ struct PhysicsOwner {
     uint64_t boxRevision = 0;
 };
 
-struct PhysicsCollider {
+// One cache line at its head holds all that a collider on its own has looked at every step
+// (FollowObject): most of them stand still, and the look is all they cost.
+struct alignas(64) PhysicsCollider {
+    const SceneObject* gameObject = nullptr;  // the owner's (a component never changes object)
+    bool trigger = false;
+    // Can move: part of a body, or static geometry its object's code has moved since.
+    bool mobile = false;
+    Vec3 shapeScale{1};
+    // Placement last handed to Bullet (as read from the object).
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+    Vec3 center{0};  // scaled shape offset in the object frame
+
     Collider* owner = nullptr;
     Ref<Collider> ref;
     // Never reused, so a collider switched off and on again begins its contacts afresh.
     uint32_t id = 0;
-    bool trigger = false;
     // In the Bullet world; a collider switched on waits for the next step (or query) so that code
     // adding it may still set its fields.
     bool attached = false;
-    // Can move: part of a body, or static geometry its object's code has moved since.
-    bool mobile = false;
     // Part of this body's compound shape (non-trigger colliders under a body) or on its own.
     PhysicsBody* body = nullptr;
     int childIndex = -1;
@@ -76,13 +85,8 @@ struct PhysicsCollider {
     std::unique_ptr<btTriangleMesh> mesh;
     std::unique_ptr<btCollisionObject> object;  // only when on its own
     PhysicsOwner userData;
-    Vec3 shapeScale{1};
     ColliderShape built;  // what `shape` was made from (its local scaling is relative to this)
-    Vec3 center{0};       // scaled shape offset in the object frame
     float volume = 0;
-    // Placement last handed to Bullet (as read from the object).
-    Vec3 lastPosition{0};
-    Quat lastRotation{1, 0, 0, 0};
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
 };

@@ -670,7 +670,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
 bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
     // Solid colliders wake what rests on them when they change; triggers only move.
     const bool solid = !pc.trigger;
-    const SceneObject& o = pc.owner->gameObject();
+    const SceneObject& o = *pc.gameObject;
     if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale) {
         if (solid) WakeAround(*pc.object);  // whatever rested on it as it was
         if (Rescale(pc, scale)) {
@@ -981,6 +981,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     if (c.state_) return;
     auto pc = std::make_unique<PhysicsCollider>();
     pc->owner = &c;
+    pc->gameObject = &c.gameObject();
     pc->ref = Ref<Collider>(&c);
     pc->id = impl_->nextId++;
     pc->trigger = c.isTrigger;
