@@ -47,11 +47,11 @@ struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
     // Renewed (to a number never handed out before) whenever its collision object enters the
-    // broadphase or its shape changes in place: what was worked out for it before then no
-    // longer holds.
+    // broadphase, its shape changes in place or this system places it somewhere else: what was
+    // worked out for it before then no longer holds. Bullet itself moves only dynamic bodies,
+    // so a static or kinematic object keeps its placement for as long as its revision.
     uint64_t revision = 0;
-    // The placement and revision its box in the broadphase was last worked out for.
-    btTransform boxPlacement = btTransform::getIdentity();
+    // The revision its box in the broadphase was last worked out for.
     uint64_t boxRevision = 0;
 };
 

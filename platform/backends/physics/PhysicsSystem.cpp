@@ -203,8 +203,8 @@ bool KeepBoxMatches() {
 
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
 // for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
-// stand still between the two or for longer: their box is then the one worked out last time,
-// which the broadphase still holds. Each object is still handed to the broadphase in the same
+// stand still between the two or for longer: while such an object keeps its revision (its shape
+// and placement) its box is the one worked out last time, which the broadphase still holds. Each object is still handed to the broadphase in the same
 // order with the same box as Bullet's own pass would, so the broadphase goes through the very
 // same updates and finds its pairs in the same order.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
@@ -226,7 +226,7 @@ public:
                 continue;
             }
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (owner->boxRevision == owner->revision && SameBits(owner->boxPlacement, o->getWorldTransform())) {
+            if (owner->boxRevision == owner->revision) {
                 if (keepBoxes_) {
                     KeepBox(broadphase_, *static_cast<btDbvtProxy*>(proxy), m_dispatcher1);
                 } else {
@@ -236,7 +236,6 @@ public:
             } else {
                 updateSingleAabb(o);
                 owner->boxRevision = owner->revision;
-                owner->boxPlacement = o->getWorldTransform();
             }
         }
     }
@@ -525,6 +524,7 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
     b.lastPosition = o.position();
     b.lastRotation = o.rotation();
     const btTransform t(ToBt(b.lastRotation), ToBt(b.lastPosition + b.lastRotation * b.com));
+    if (!SameBits(t, b.body->getWorldTransform())) Renew(b.userData);
     if (teleport) {
         b.body->setCenterOfMassTransform(t);
         b.body->setInterpolationWorldTransform(t);
@@ -692,6 +692,7 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         pc.lastPosition = p;
         pc.lastRotation = r;
         pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
+        Renew(pc.userData);
         if (solid) {
             dynamics->updateSingleAabb(pc.object.get());
             WakeAround(*pc.object);  // and whatever it now runs into
