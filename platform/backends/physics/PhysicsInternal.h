@@ -55,9 +55,11 @@ struct PhysicsOwner {
     uint64_t boxRevision = 0;
 };
 
-// One cache line at its head holds all that a collider on its own has looked at every step
-// (FollowObject): most of them stand still, and the look is all they cost.
+// One cache line at its head holds all that is looked at for every collider at every step (its
+// trigger flag against the component's) and for every collider on its own (FollowObject): most
+// of them stand still, and the look is all they cost.
 struct alignas(64) PhysicsCollider {
+    Collider* owner = nullptr;
     const SceneObject* gameObject = nullptr;  // the owner's (a component never changes object)
     bool trigger = false;
     // Can move: part of a body, or static geometry its object's code has moved since.
@@ -66,9 +68,8 @@ struct alignas(64) PhysicsCollider {
     // Placement last handed to Bullet (as read from the object).
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
-    Vec3 center{0};  // scaled shape offset in the object frame
 
-    Collider* owner = nullptr;
+    Vec3 center{0};  // scaled shape offset in the object frame
     Ref<Collider> ref;
     // Never reused, so a collider switched off and on again begins its contacts afresh.
     uint32_t id = 0;
