@@ -245,6 +245,95 @@ private:
     const bool keepBoxes_;
 };
 
+// A box, a sphere or a capsule as a (possibly flat or thin) box grown by a radius: a box has no
+// radius, a sphere no box, a capsule a box of no width along its axis. Each holds the shape
+// Bullet tests (a Bullet box is rounded inside its full extents).
+struct RoundedBox {
+    btVector3 centre;
+    btMatrix3x3 axes;  // columns: the box's own axes in the world
+    btVector3 half;
+    btScalar radius = 0;
+};
+
+bool AsRoundedBox(const btCollisionShape& shape, const btTransform& t, RoundedBox& out) {
+    out.centre = t.getOrigin();
+    out.axes = t.getBasis();
+    out.half.setZero();
+    out.radius = 0;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            out.half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return true;
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            out.half[capsule.getUpAxis()] = capsule.getHalfHeight();
+            out.radius = capsule.getRadius();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+btVector3 ClosestInBox(const RoundedBox& b, const btVector3& p) {
+    const btVector3 d = p - b.centre;
+    const btVector3 local(b.axes.tdotx(d), b.axes.tdoty(d), b.axes.tdotz(d));
+    const btVector3 clamped(btClamped(local.x(), -b.half.x(), b.half.x()),
+                            btClamped(local.y(), -b.half.y(), b.half.y()),
+                            btClamped(local.z(), -b.half.z(), b.half.z()));
+    return b.centre + b.axes * clamped;
+}
+
+// True when the two shapes lie apart by more than `slack` along some direction; false says
+// nothing. The nearest points of the two boxes are sought by stepping from one box to the other
+// a few times: shapes with two points of their boxes that close (radii and slack included) are
+// not apart, and for the others the line between the points soon shows the gap; should it not,
+// the boxes' own axes and their cross products are tried (for two boxes, the full set of
+// separating axes).
+bool ClearlyApart(const RoundedBox& a, const RoundedBox& b, btScalar slack) {
+    auto apart = [&](btVector3 n) {
+        const btScalar len2 = n.length2();
+        if (len2 < btScalar(1e-12)) return false;
+        n /= btSqrt(len2);
+        btScalar reach = a.radius + b.radius;
+        for (int i = 0; i < 3; ++i)
+            reach += a.half[i] * btFabs(a.axes.getColumn(i).dot(n)) + b.half[i] * btFabs(b.axes.getColumn(i).dot(n));
+        return btFabs(n.dot(b.centre - a.centre)) - reach > slack;
+    };
+    const btScalar reach = a.radius + b.radius + slack;
+    btVector3 onA = ClosestInBox(a, b.centre);
+    for (int step = 0; step < 5; ++step) {
+        const btVector3 onB = ClosestInBox(b, onA);
+        if ((onB - onA).length2() <= reach * reach) return false;
+        if (apart(onB - onA)) return true;
+        onA = ClosestInBox(a, onB);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (apart(a.axes.getColumn(i)) || apart(b.axes.getColumn(i))) return true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (apart(a.axes.getColumn(i).cross(b.axes.getColumn(j)))) return true;
+    return false;
+}
+
+// The same for two objects, a compound one (made of such shapes) apart when all its pieces are.
+bool ClearlyApart(const btCollisionShape& sa, const btTransform& ta, const btCollisionShape& sb,
+                  const btTransform& tb, btScalar slack) {
+    if (sa.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(sa);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (!ClearlyApart(*compound.getChildShape(i), ta * compound.getChildTransform(i), sb, tb, slack))
+                return false;
+        return true;
+    }
+    if (sb.isCompound()) return ClearlyApart(sb, tb, sa, ta, slack);
+    RoundedBox a, b;
+    return AsRoundedBox(sa, ta, a) && AsRoundedBox(sb, tb, b) && ClearlyApart(a, b, slack);
+}
+
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
     if (!owner.body) return nullptr;
@@ -738,8 +827,12 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     btVector3 loA, hiA, loB, hiB;
     oa->getCollisionShape()->getAabb(ta, loA, hiA);
     ob->getCollisionShape()->getAabb(tb, loB, hiB);
-    const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
-    if (!TestAabbAgainstAabb2(loA - slack, hiA + slack, loB, hiB)) return t.hits;
+    const btScalar slack = 1e-3f;
+    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB, hiB))
+        return t.hits;
+    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
+    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
+    if (ClearlyApart(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack)) return t.hits;
     PairCollector cb;
     cb.a = oa;
     cb.hits = &t.hits;
