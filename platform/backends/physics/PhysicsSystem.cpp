@@ -396,6 +396,11 @@ void PhysicsSystem::Impl::DropWorld() {
 
 void PhysicsSystem::Impl::WakeAround(const btCollisionObject& object) {
     if (!dynamics || !object.getBroadphaseHandle()) return;
+    // Only dynamic bodies wake, and a world often holds none: nothing to look for then.
+    if (std::none_of(bodies.begin(), bodies.end(), [](const std::unique_ptr<PhysicsBody>& b) {
+            return b->inWorld && !b->body->isStaticOrKinematicObject();
+        }))
+        return;
     struct Wake : btBroadphaseAabbCallback {
         const btCollisionObject* self = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
