@@ -157,8 +157,8 @@ struct PhysicsSystem::Impl {
     void Renew(PhysicsOwner& owner) { owner.revision = ++lastRevision; }
     /// The touching (compound child) pieces of two objects, from the cache or a new test.
     const std::vector<std::pair<int, int>>& TestPair(const btBroadphasePair& pair, btCollisionObject* oa,
-                                                    const PhysicsOwner& ua, btCollisionObject* ob,
-                                                    const PhysicsOwner& ub);
+                                                     const PhysicsOwner& ua, btCollisionObject* ob,
+                                                     const PhysicsOwner& ub);
 
     void MakeWorld();
     void DropWorld();

@@ -118,7 +118,8 @@ void KeepBox(btDbvtBroadphase& bp, btDbvtProxy& p, btDispatcher* dispatcher) {
 
 bool SameTree(const btDbvtNode* a, const btDbvtNode* b) {
     if (!a || !b) return a == b;
-    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs())) return false;
+    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs()))
+        return false;
     if (a->isleaf() || b->isleaf())
         return a->isleaf() && b->isleaf() &&
                static_cast<const btDbvtProxy*>(a->data)->m_uniqueId ==
@@ -204,9 +205,10 @@ bool KeepBoxMatches() {
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
 // for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
 // stand still between the two or for longer: while such an object keeps its revision (its shape
-// and placement) its box is the one worked out last time, which the broadphase still holds. Each object is still handed to the broadphase in the same
-// order with the same box as Bullet's own pass would, so the broadphase goes through the very
-// same updates and finds its pairs in the same order.
+// and placement) its box is the one worked out last time, which the broadphase still holds. The
+// broadphase still sees each object in the same order with the same box as in Bullet's own pass
+// (KeepBox does to it what setAabb would), so it goes through the very same updates and finds
+// its pairs in the same order.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
@@ -300,7 +302,8 @@ bool ClearlyApart(const RoundedBox& a, const RoundedBox& b, btScalar slack) {
         n /= btSqrt(len2);
         btScalar reach = a.radius + b.radius;
         for (int i = 0; i < 3; ++i)
-            reach += a.half[i] * btFabs(a.axes.getColumn(i).dot(n)) + b.half[i] * btFabs(b.axes.getColumn(i).dot(n));
+            reach += a.half[i] * btFabs(a.axes.getColumn(i).dot(n)) +
+                     b.half[i] * btFabs(b.axes.getColumn(i).dot(n));
         return btFabs(n.dot(b.centre - a.centre)) - reach > slack;
     };
     const btScalar reach = a.radius + b.radius + slack;
@@ -811,8 +814,10 @@ void PhysicsSystem::Impl::WriteBack() {
 }
 
 const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
-                                                                     btCollisionObject* oa, const PhysicsOwner& ua,
-                                                                     btCollisionObject* ob, const PhysicsOwner& ub) {
+                                                                      btCollisionObject* oa,
+                                                                      const PhysicsOwner& ua,
+                                                                      btCollisionObject* ob,
+                                                                      const PhysicsOwner& ub) {
     // Entries of pairs long gone go all at once now and then.
     if (pairTests.size() > 4096) pairTests.clear();
     const auto ida = static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId);
@@ -833,7 +838,8 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     oa->getCollisionShape()->getAabb(ta, loA, hiA);
     ob->getCollisionShape()->getAabb(tb, loB, hiB);
     const btScalar slack = 1e-3f;
-    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB, hiB))
+    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB,
+                              hiB))
         return t.hits;
     // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
     // boxes of upright capsules and boxes turned on the ground often meet where they do not).
