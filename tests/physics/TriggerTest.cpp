@@ -192,6 +192,28 @@ TEST_F(TriggerTest, EachColliderOfABodyReportsItselfAndTheBodyHearsOfIt) {
     EXPECT_EQ(zoneLog.others, (std::vector<std::string>{"nose", "tail"}));
 }
 
+// A trigger's shape is scaled in place when its object is rescaled: what was known of its box and
+// of its contacts with things that stood still meanwhile no longer holds.
+TEST_F(TriggerTest, AStillTriggerGrowingOverAStillBodyReportsAndAgainAfterShrinkingAway) {
+    SceneObject& zone = Box("zone", Vec3(0));
+    zone.Get<Collider>()->isTrigger = true;
+    auto& zoneLog = zone.Add<TriggerLog>();
+    SceneObject& post = w->CreateObject("post");
+    post.SetPosition(Vec3(1.5f, 0, 0));
+    post.Add<SphereCollider>();
+    Body(post, true);
+    Steps(5);
+    EXPECT_TRUE(zoneLog.others.empty());
+    zone.SetLocalScale(Vec3(4));
+    Steps(3);
+    EXPECT_EQ(zoneLog.others, std::vector<std::string>{"post"}) << "grown over it";
+    zone.SetLocalScale(Vec3(1));
+    Steps(3);
+    zone.SetLocalScale(Vec3(4));
+    Steps(3);
+    EXPECT_EQ(zoneLog.others.size(), 2u) << "shrunk away and grown over it again";
+}
+
 TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsOthersButNotItsOwnBody) {
     Ground();
     SceneObject& walker = Box("walker", Vec3(0, 3, 0));

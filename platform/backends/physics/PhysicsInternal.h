@@ -47,25 +47,35 @@ struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
     // Renewed (to a number never handed out before) whenever its collision object enters the
-    // broadphase or its shape changes in place: what was worked out for it before then no
-    // longer holds.
+    // broadphase, its shape changes in place or this system places it somewhere else: what was
+    // worked out for it before then no longer holds. Bullet itself moves only dynamic bodies,
+    // so a static or kinematic object keeps its placement for as long as its revision.
     uint64_t revision = 0;
-    // The placement and revision its box in the broadphase was last worked out for.
-    btTransform boxPlacement = btTransform::getIdentity();
+    // The revision its box in the broadphase was last worked out for.
     uint64_t boxRevision = 0;
 };
 
-struct PhysicsCollider {
+// One cache line at its head holds all that is looked at for every collider at every step (its
+// trigger flag against the component's) and for every collider on its own (FollowObject): most
+// of them stand still, and the look is all they cost.
+struct alignas(64) PhysicsCollider {
     Collider* owner = nullptr;
+    const SceneObject* gameObject = nullptr;  // the owner's (a component never changes object)
+    bool trigger = false;
+    // Can move: part of a body, or static geometry its object's code has moved since.
+    bool mobile = false;
+    Vec3 shapeScale{1};
+    // Placement last handed to Bullet (as read from the object).
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+
+    Vec3 center{0};  // scaled shape offset in the object frame
     Ref<Collider> ref;
     // Never reused, so a collider switched off and on again begins its contacts afresh.
     uint32_t id = 0;
-    bool trigger = false;
     // In the Bullet world; a collider switched on waits for the next step (or query) so that code
     // adding it may still set its fields.
     bool attached = false;
-    // Can move: part of a body, or static geometry its object's code has moved since.
-    bool mobile = false;
     // Part of this body's compound shape (non-trigger colliders under a body) or on its own.
     PhysicsBody* body = nullptr;
     int childIndex = -1;
@@ -76,13 +86,8 @@ struct PhysicsCollider {
     std::unique_ptr<btTriangleMesh> mesh;
     std::unique_ptr<btCollisionObject> object;  // only when on its own
     PhysicsOwner userData;
-    Vec3 shapeScale{1};
     ColliderShape built;  // what `shape` was made from (its local scaling is relative to this)
-    Vec3 center{0};       // scaled shape offset in the object frame
     float volume = 0;
-    // Placement last handed to Bullet (as read from the object).
-    Vec3 lastPosition{0};
-    Quat lastRotation{1, 0, 0, 0};
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
 };
@@ -152,8 +157,8 @@ struct PhysicsSystem::Impl {
     void Renew(PhysicsOwner& owner) { owner.revision = ++lastRevision; }
     /// The touching (compound child) pieces of two objects, from the cache or a new test.
     const std::vector<std::pair<int, int>>& TestPair(const btBroadphasePair& pair, btCollisionObject* oa,
-                                                    const PhysicsOwner& ua, btCollisionObject* ob,
-                                                    const PhysicsOwner& ub);
+                                                     const PhysicsOwner& ua, btCollisionObject* ob,
+                                                     const PhysicsOwner& ub);
 
     void MakeWorld();
     void DropWorld();

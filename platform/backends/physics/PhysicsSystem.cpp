@@ -118,7 +118,8 @@ void KeepBox(btDbvtBroadphase& bp, btDbvtProxy& p, btDispatcher* dispatcher) {
 
 bool SameTree(const btDbvtNode* a, const btDbvtNode* b) {
     if (!a || !b) return a == b;
-    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs())) return false;
+    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs()))
+        return false;
     if (a->isleaf() || b->isleaf())
         return a->isleaf() && b->isleaf() &&
                static_cast<const btDbvtProxy*>(a->data)->m_uniqueId ==
@@ -203,10 +204,11 @@ bool KeepBoxMatches() {
 
 // Bullet works out every object's box in the broadphase twice a step (for the step, then again
 // for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
-// stand still between the two or for longer: their box is then the one worked out last time,
-// which the broadphase still holds. Each object is still handed to the broadphase in the same
-// order with the same box as Bullet's own pass would, so the broadphase goes through the very
-// same updates and finds its pairs in the same order.
+// stand still between the two or for longer: while such an object keeps its revision (its shape
+// and placement) its box is the one worked out last time, which the broadphase still holds. The
+// broadphase still sees each object in the same order with the same box as in Bullet's own pass
+// (KeepBox does to it what setAabb would), so it goes through the very same updates and finds
+// its pairs in the same order.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
@@ -226,7 +228,7 @@ public:
                 continue;
             }
             btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (owner->boxRevision == owner->revision && SameBits(owner->boxPlacement, o->getWorldTransform())) {
+            if (owner->boxRevision == owner->revision) {
                 if (keepBoxes_) {
                     KeepBox(broadphase_, *static_cast<btDbvtProxy*>(proxy), m_dispatcher1);
                 } else {
@@ -236,7 +238,6 @@ public:
             } else {
                 updateSingleAabb(o);
                 owner->boxRevision = owner->revision;
-                owner->boxPlacement = o->getWorldTransform();
             }
         }
     }
@@ -245,6 +246,96 @@ private:
     btDbvtBroadphase& broadphase_;
     const bool keepBoxes_;
 };
+
+// A box, a sphere or a capsule as a (possibly flat or thin) box grown by a radius: a box has no
+// radius, a sphere no box, a capsule a box of no width along its axis. Each holds the shape
+// Bullet tests (a Bullet box is rounded inside its full extents).
+struct RoundedBox {
+    btVector3 centre;
+    btMatrix3x3 axes;  // columns: the box's own axes in the world
+    btVector3 half;
+    btScalar radius = 0;
+};
+
+bool AsRoundedBox(const btCollisionShape& shape, const btTransform& t, RoundedBox& out) {
+    out.centre = t.getOrigin();
+    out.axes = t.getBasis();
+    out.half.setZero();
+    out.radius = 0;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            out.half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return true;
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            out.half[capsule.getUpAxis()] = capsule.getHalfHeight();
+            out.radius = capsule.getRadius();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+btVector3 ClosestInBox(const RoundedBox& b, const btVector3& p) {
+    const btVector3 d = p - b.centre;
+    const btVector3 local(b.axes.tdotx(d), b.axes.tdoty(d), b.axes.tdotz(d));
+    const btVector3 clamped(btClamped(local.x(), -b.half.x(), b.half.x()),
+                            btClamped(local.y(), -b.half.y(), b.half.y()),
+                            btClamped(local.z(), -b.half.z(), b.half.z()));
+    return b.centre + b.axes * clamped;
+}
+
+// True when the two shapes lie apart by more than `slack` along some direction; false says
+// nothing. The nearest points of the two boxes are sought by stepping from one box to the other
+// a few times: shapes with two points of their boxes that close (radii and slack included) are
+// not apart, and for the others the line between the points soon shows the gap; should it not,
+// the boxes' own axes and their cross products are tried (for two boxes, the full set of
+// separating axes).
+bool ClearlyApart(const RoundedBox& a, const RoundedBox& b, btScalar slack) {
+    auto apart = [&](btVector3 n) {
+        const btScalar len2 = n.length2();
+        if (len2 < btScalar(1e-12)) return false;
+        n /= btSqrt(len2);
+        btScalar reach = a.radius + b.radius;
+        for (int i = 0; i < 3; ++i)
+            reach += a.half[i] * btFabs(a.axes.getColumn(i).dot(n)) +
+                     b.half[i] * btFabs(b.axes.getColumn(i).dot(n));
+        return btFabs(n.dot(b.centre - a.centre)) - reach > slack;
+    };
+    const btScalar reach = a.radius + b.radius + slack;
+    btVector3 onA = ClosestInBox(a, b.centre);
+    for (int step = 0; step < 5; ++step) {
+        const btVector3 onB = ClosestInBox(b, onA);
+        if ((onB - onA).length2() <= reach * reach) return false;
+        if (apart(onB - onA)) return true;
+        onA = ClosestInBox(a, onB);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (apart(a.axes.getColumn(i)) || apart(b.axes.getColumn(i))) return true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (apart(a.axes.getColumn(i).cross(b.axes.getColumn(j)))) return true;
+    return false;
+}
+
+// The same for two objects, a compound one (made of such shapes) apart when all its pieces are.
+bool ClearlyApart(const btCollisionShape& sa, const btTransform& ta, const btCollisionShape& sb,
+                  const btTransform& tb, btScalar slack) {
+    if (sa.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(sa);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (!ClearlyApart(*compound.getChildShape(i), ta * compound.getChildTransform(i), sb, tb, slack))
+                return false;
+        return true;
+    }
+    if (sb.isCompound()) return ClearlyApart(sb, tb, sa, ta, slack);
+    RoundedBox a, b;
+    return AsRoundedBox(sa, ta, a) && AsRoundedBox(sb, tb, b) && ClearlyApart(a, b, slack);
+}
 
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
@@ -308,6 +399,11 @@ void PhysicsSystem::Impl::DropWorld() {
 
 void PhysicsSystem::Impl::WakeAround(const btCollisionObject& object) {
     if (!dynamics || !object.getBroadphaseHandle()) return;
+    // Only dynamic bodies wake, and a world often holds none: nothing to look for then.
+    if (std::none_of(bodies.begin(), bodies.end(), [](const std::unique_ptr<PhysicsBody>& b) {
+            return b->inWorld && !b->body->isStaticOrKinematicObject();
+        }))
+        return;
     struct Wake : btBroadphaseAabbCallback {
         const btCollisionObject* self = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
@@ -525,6 +621,7 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
     b.lastPosition = o.position();
     b.lastRotation = o.rotation();
     const btTransform t(ToBt(b.lastRotation), ToBt(b.lastPosition + b.lastRotation * b.com));
+    if (!SameBits(t, b.body->getWorldTransform())) Renew(b.userData);
     if (teleport) {
         b.body->setCenterOfMassTransform(t);
         b.body->setInterpolationWorldTransform(t);
@@ -670,7 +767,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
 bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
     // Solid colliders wake what rests on them when they change; triggers only move.
     const bool solid = !pc.trigger;
-    const SceneObject& o = pc.owner->gameObject();
+    const SceneObject& o = *pc.gameObject;
     if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale) {
         if (solid) WakeAround(*pc.object);  // whatever rested on it as it was
         if (Rescale(pc, scale)) {
@@ -692,6 +789,7 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         pc.lastPosition = p;
         pc.lastRotation = r;
         pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
+        Renew(pc.userData);
         if (solid) {
             dynamics->updateSingleAabb(pc.object.get());
             WakeAround(*pc.object);  // and whatever it now runs into
@@ -716,8 +814,10 @@ void PhysicsSystem::Impl::WriteBack() {
 }
 
 const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBroadphasePair& pair,
-                                                                     btCollisionObject* oa, const PhysicsOwner& ua,
-                                                                     btCollisionObject* ob, const PhysicsOwner& ub) {
+                                                                      btCollisionObject* oa,
+                                                                      const PhysicsOwner& ua,
+                                                                      btCollisionObject* ob,
+                                                                      const PhysicsOwner& ub) {
     // Entries of pairs long gone go all at once now and then.
     if (pairTests.size() > 4096) pairTests.clear();
     const auto ida = static_cast<uint32_t>(pair.m_pProxy0->m_uniqueId);
@@ -737,8 +837,13 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     btVector3 loA, hiA, loB, hiB;
     oa->getCollisionShape()->getAabb(ta, loA, hiA);
     ob->getCollisionShape()->getAabb(tb, loB, hiB);
-    const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
-    if (!TestAabbAgainstAabb2(loA - slack, hiA + slack, loB, hiB)) return t.hits;
+    const btScalar slack = 1e-3f;
+    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB,
+                              hiB))
+        return t.hits;
+    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
+    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
+    if (ClearlyApart(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack)) return t.hits;
     PairCollector cb;
     cb.a = oa;
     cb.hits = &t.hits;
@@ -981,6 +1086,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     if (c.state_) return;
     auto pc = std::make_unique<PhysicsCollider>();
     pc->owner = &c;
+    pc->gameObject = &c.gameObject();
     pc->ref = Ref<Collider>(&c);
     pc->id = impl_->nextId++;
     pc->trigger = c.isTrigger;
