@@ -1,5 +1,6 @@
 #include "platform/engine/Assets.h"
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -142,19 +143,21 @@ struct ObjectKeys {
 
     // The slot of a key of an object, or nullptr for a key objects do not have.
     const Json** Slot(std::string_view key) {
+        // Compared at a length known here, so that each is a few loads and no library call.
+        auto is = [&]<size_t N>(const char (&word)[N]) { return std::memcmp(key.data(), word, N - 1) == 0; };
         switch (key.size()) {
-            case 2: return key == "id" ? &id : nullptr;
-            case 3: return key == "tag" ? &tag : nullptr;
-            case 4: return key == "name" ? &name : key == "with" ? &with : key == "note" ? &note : nullptr;
-            case 5: return key == "scale" ? &scale : nullptr;
-            case 6: return key == "active" ? &active : nullptr;
+            case 2: return is("id") ? &id : nullptr;
+            case 3: return is("tag") ? &tag : nullptr;
+            case 4: return is("name") ? &name : is("with") ? &with : is("note") ? &note : nullptr;
+            case 5: return is("scale") ? &scale : nullptr;
+            case 6: return is("active") ? &active : nullptr;
             case 8:
-                return key == "position"   ? &position
-                       : key == "rotation" ? &rotation
-                       : key == "children" ? &children
-                       : key == "template" ? &templateName
-                                           : nullptr;
-            case 10: return key == "components" ? &components : nullptr;
+                return is("position")   ? &position
+                       : is("rotation") ? &rotation
+                       : is("children") ? &children
+                       : is("template") ? &templateName
+                                        : nullptr;
+            case 10: return is("components") ? &components : nullptr;
             default: return nullptr;
         }
     }
@@ -357,8 +360,9 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
         for (const auto& [key, value] : Members(cj)) {
-            if (key == "type" || key == "note") continue;
-            if (key == "enabled") {
+            const std::string_view k = key;
+            if (k == "type" || k == "note") continue;
+            if (k == "enabled") {
                 if (!value.is_boolean())
                     Problem(scope, Pointer(cat) + "/enabled", "expected bool");
                 else
