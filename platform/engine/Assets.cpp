@@ -1,5 +1,6 @@
 #include "platform/engine/Assets.h"
 
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -41,9 +42,69 @@ bool IsPlainName(std::string_view name) {
 }
 
 // The ids of one file: ids of objects inside placed templates appear as "placedId/innerId".
+// The first object given an id keeps it. Those of a placed template are not copied in (a level
+// would copy every brick of every tower of every base): "placedId/innerId" is looked for in the
+// placed template's own scope. That is the same while no id given in this file has a "/" of its
+// own; the first one that has makes the scope copy them all in, as they would have been.
 struct Scope {
-    const std::string* file;  // the display name, held by Assets
+    const std::string* file = nullptr;  // the display name, held by Assets
     std::map<std::string, SceneObject*, std::less<>> ids;
+    // Templates placed under an id, in the order placed; copied into `ids` once `flat`.
+    std::vector<std::pair<std::string_view, const Scope*>> placed;
+    bool flat = false;
+
+    SceneObject* Find(std::string_view id) const {
+        if (auto it = ids.find(id); it != ids.end()) return it->second;
+        if (flat) return nullptr;
+        const size_t slash = id.find('/');
+        if (slash == std::string_view::npos) return nullptr;
+        const std::string_view prefix = id.substr(0, slash), rest = id.substr(slash + 1);
+        for (const auto& [placedId, inner] : placed)
+            if (placedId == prefix)
+                if (SceneObject* o = inner->Find(rest)) return o;
+        return nullptr;
+    }
+    // Gives `id` to `o`; false when it was taken.
+    bool Add(std::string_view id, SceneObject* o) {
+        if (!flat && id.find('/') != std::string_view::npos) {
+            flat = true;
+            for (const auto& [placedId, inner] : placed) CopyIn(placedId, *inner);
+        }
+        return ids.emplace(id, o).second;
+    }
+    // The template placed as `id` built `inner`: its ids are this scope's "id/innerId".
+    void AddPlaced(std::string_view id, const Scope& inner) {
+        if (flat)
+            CopyIn(id, inner);
+        else
+            placed.emplace_back(id, &inner);
+    }
+
+private:
+    void CopyIn(std::string_view id, const Scope& inner) {
+        std::string key(id);
+        key += '/';
+        inner.ForEach(key, [&](const std::string& k, SceneObject* o) { ids.emplace(k, o); });
+    }
+    // Every id of this scope, with `prefix` before it. Two templates placed under the same id may
+    // both have an inner id: the first placed comes first, as it is the one that kept it.
+    template <class Fn>
+    void ForEach(std::string& prefix, Fn&& fn) const {
+        const size_t size = prefix.size();
+        for (const auto& [id, o] : ids) {
+            prefix.resize(size);
+            prefix += id;
+            fn(prefix, o);
+        }
+        if (!flat) {
+            for (const auto& [placedId, inner] : placed) {
+                prefix.resize(size);
+                ((prefix += placedId) += '/');
+                inner->ForEach(prefix, fn);
+            }
+        }
+        prefix.resize(size);
+    }
 };
 
 // Where a value sits in its file, as one step of a chain back to the file's top ("/root" or
@@ -82,19 +143,21 @@ struct ObjectKeys {
 
     // The slot of a key of an object, or nullptr for a key objects do not have.
     const Json** Slot(std::string_view key) {
+        // Compared at a length known here, so that each is a few loads and no library call.
+        auto is = [&]<size_t N>(const char (&word)[N]) { return std::memcmp(key.data(), word, N - 1) == 0; };
         switch (key.size()) {
-            case 2: return key == "id" ? &id : nullptr;
-            case 3: return key == "tag" ? &tag : nullptr;
-            case 4: return key == "name" ? &name : key == "with" ? &with : key == "note" ? &note : nullptr;
-            case 5: return key == "scale" ? &scale : nullptr;
-            case 6: return key == "active" ? &active : nullptr;
+            case 2: return is("id") ? &id : nullptr;
+            case 3: return is("tag") ? &tag : nullptr;
+            case 4: return is("name") ? &name : is("with") ? &with : is("note") ? &note : nullptr;
+            case 5: return is("scale") ? &scale : nullptr;
+            case 6: return is("active") ? &active : nullptr;
             case 8:
-                return key == "position"   ? &position
-                       : key == "rotation" ? &rotation
-                       : key == "children" ? &children
-                       : key == "template" ? &templateName
-                                           : nullptr;
-            case 10: return key == "components" ? &components : nullptr;
+                return is("position")   ? &position
+                       : is("rotation") ? &rotation
+                       : is("children") ? &children
+                       : is("template") ? &templateName
+                                        : nullptr;
+            case 10: return is("components") ? &components : nullptr;
             default: return nullptr;
         }
     }
@@ -128,8 +191,9 @@ public:
     }
     void AddRoot(SceneObject* o) { roots_.push_back(o); }
     Scope& NewScope(const std::string& file) {
-        scopes_.push_back(Scope{&file, {}});
-        return scopes_.back();
+        Scope& scope = scopes_.emplace_back();
+        scope.file = &file;
+        return scope;
     }
     void Problem(const Scope& scope, std::string pointer, std::string text) {
         problems_.push_back({*scope.file, std::move(pointer), std::move(text)});
@@ -178,12 +242,9 @@ class ScopeContext : public ReadContext {
 public:
     ScopeContext(Assets& assets, Scope& scope) : assets_(assets), scope_(scope) {}
     SceneObject* ResolveObject(const std::string& id, std::string& error) override {
-        auto it = scope_.ids.find(id);
-        if (it == scope_.ids.end()) {
-            error = "no object with id \"" + id + "\" in this file";
-            return nullptr;
-        }
-        return it->second;
+        SceneObject* o = scope_.Find(id);
+        if (!o) error = "no object with id \"" + id + "\" in this file";
+        return o;
     }
     bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
     bool DataFileExists(std::string_view folder, std::string_view name) override {
@@ -258,7 +319,7 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, int at, Scope& scope, Scen
     if (const Json* id = keys.id) {
         if (!id->is_string() || id->get_ref<const std::string&>().empty()) {
             Problem(scope, Pointer(at) + "/id", "expected a non-empty text");
-        } else if (!scope.ids.emplace(id->get_ref<const std::string&>(), &o).second) {
+        } else if (!scope.Add(id->get_ref<const std::string&>(), &o)) {
             Problem(scope, Pointer(at) + "/id", "id \"" + id->get_ref<const std::string&>() + "\" is used twice");
         }
     }
@@ -299,8 +360,9 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
         for (const auto& [key, value] : Members(cj)) {
-            if (key == "type" || key == "note") continue;
-            if (key == "enabled") {
+            const std::string_view k = key;
+            if (k == "type" || k == "note") continue;
+            if (k == "enabled") {
                 if (!value.is_boolean())
                     Problem(scope, Pointer(cat) + "/enabled", "expected bool");
                 else
@@ -365,13 +427,8 @@ SceneObject* AssetBuilder::PlaceTemplate(const ObjectKeys& keys, int at, Scope& 
             Problem(scope, Pointer(at) + "/id", "expected a non-empty text");
         } else {
             const std::string& id = idJson->get_ref<const std::string&>();
-            if (!scope.ids.emplace(id, o).second) Problem(scope, Pointer(at) + "/id", "id \"" + id + "\" is used twice");
-            std::string inId = id + "/";
-            for (auto& [innerId, obj] : inner.ids) {
-                inId.resize(id.size() + 1);
-                inId += innerId;
-                scope.ids.emplace(inId, obj);
-            }
+            if (!scope.Add(id, o)) Problem(scope, Pointer(at) + "/id", "id \"" + id + "\" is used twice");
+            scope.AddPlaced(id, inner);
         }
     }
     AddComponents(keys.components, at, scope, *o);
@@ -393,12 +450,11 @@ void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, int 
     if (auto colon = key.find(':'); colon != std::string::npos) {
         std::string_view innerId = rest.substr(0, colon);
         rest = rest.substr(colon + 1);
-        auto it = inner.ids.find(innerId);
-        if (it == inner.ids.end()) {
+        target = inner.Find(innerId);
+        if (!target) {
             Problem(outer, Pointer(at), "the template has no object with id \"" + std::string(innerId) + "\"");
             return;
         }
-        target = it->second;
     }
     auto dot = rest.find('.');
     if (dot == std::string_view::npos) {

@@ -3,12 +3,20 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <unordered_map>
 
 namespace bs {
 namespace {
 std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
     static std::map<std::string, const TypeInfo*, std::less<>> registry;
     return registry;
+}
+
+// The same by a hash of the name, for Find: every component read from a data file looks its type
+// up. Keyed by the names the types hold (they live as long as the program).
+std::unordered_map<std::string_view, const TypeInfo*>& ByName() {
+    static std::unordered_map<std::string_view, const TypeInfo*> byName;
+    return byName;
 }
 
 int HexDigit(char c) {
@@ -26,14 +34,17 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
 }
 
 const TypeInfo* TypeInfo::Find(std::string_view name) {
-    auto& r = Registry();
+    auto& r = ByName();
     auto it = r.find(name);
     return it == r.end() ? nullptr : it->second;
 }
 
 const std::map<std::string, const TypeInfo*, std::less<>>& TypeInfo::All() { return Registry(); }
 
-void TypeInfo::Register(const TypeInfo& type) { Registry()[type.name] = &type; }
+void TypeInfo::Register(const TypeInfo& type) {
+    Registry()[type.name] = &type;
+    ByName()[type.name] = &type;
+}
 
 namespace detail {
 std::string DemangledName(const char* mangled) {

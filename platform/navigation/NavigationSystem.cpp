@@ -93,12 +93,22 @@ bool NavigationSystem::FindPath(Vec3 from, Vec3 to, float maxDistance, std::vect
 }
 
 void NavigationSystem::CollectGeometry(NavBuildInput& input) const {
-    std::vector<Collider*> colliders;
+    // Whether each kind of component met so far is a collider. A scene's thousand objects carry
+    // a handful of kinds, and asking every component costs a cast that fails for most of them.
+    std::vector<std::pair<const TypeInfo*, bool>> kinds;
+    auto isCollider = [&](const Component& c) {
+        const TypeInfo* type = &c.type();
+        for (const auto& [kind, collider] : kinds)
+            if (kind == type) return collider;
+        const bool collider = dynamic_cast<const Collider*>(&c) != nullptr;
+        kinds.emplace_back(type, collider);
+        return collider;
+    };
     for (SceneObject* o : world().objects()) {
         if (!o->activeInHierarchy() || o->destroyQueued()) continue;
-        colliders.clear();
-        o->GetAll(colliders);
-        for (Collider* c : colliders) {
+        for (const auto& component : o->components()) {
+            if (!isCollider(*component)) continue;
+            auto* c = static_cast<Collider*>(component.get());
             if (!c->isActiveAndEnabled()) continue;
             Bounds bounds = c->WorldBounds();
             if (c->navObstacle) {

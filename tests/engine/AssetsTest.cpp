@@ -253,6 +253,50 @@ TEST_F(AssetsTest, SceneLoadReplacesEveryObject) {
     EXPECT_EQ(w->sceneLoads(), 2);
 }
 
+TEST_F(AssetsTest, IdsThroughPlacementsBelongToTheFirstObjectGivenThem) {
+    w.assets.Write("templates/leaf.json", R"({"root": {"name": "leaf", "id": "leaf", "children": [{"name": "in", "id": "in"}]}})");
+    w.assets.Write("templates/mid.json", R"({"root": {"name": "mid", "children": [{"template": "leaf", "id": "l"}]}})");
+    struct Case {
+        const char* objects;  // the scene's objects before the probe
+        const char* partner;  // what the probe refers to
+        const char* found;    // the name of the object found, or nullptr when the scene fails
+        const char* problem;  // a problem the failed scene logs
+    };
+    const Case cases[] = {
+        {R"({"template": "mid", "id": "m"})", "m/l/in", "in", nullptr},
+        {R"({"template": "mid", "id": "m"})", "m/l", "leaf", nullptr},
+        {R"({"template": "mid", "id": "m", "with": {"l/in:name": "renamed"}})", "m/l/in", "renamed", nullptr},
+        // An id with a "/" of its own given first keeps it; the placed one of that id is not seen.
+        {R"({"name": "direct", "id": "m/l"}, {"template": "mid", "id": "m"})", "m/l", "direct", nullptr},
+        {R"({"name": "direct", "id": "m/l"}, {"template": "mid", "id": "m"})", "m/l/in", "in", nullptr},
+        {R"({"template": "mid", "id": "m"}, {"name": "late", "id": "m/l/in"})", "m/l/in", nullptr,
+         "/objects/1/id: id \"m/l/in\" is used twice"},
+        {R"({"template": "mid", "id": "m"}, {"template": "leaf", "id": "m"})", "m/in", nullptr,
+         "/objects/1/id: id \"m\" is used twice"},
+        {R"({"template": "mid", "id": "m"})", "m/in", nullptr, "no object with id \"m/in\""},
+        {R"({"template": "mid", "id": "m", "with": {"in:name": "x"}})", "m", nullptr,
+         "the template has no object with id \"in\""},
+    };
+    for (const auto& c : cases) {
+        w.assets.Write("scenes/ids.json", std::string(R"({"objects": [)") + c.objects +
+                                              R"(, {"name": "probe", "components": [{"type": "Sample", "partner": ")" +
+                                              c.partner + R"("}]}]})");
+        w->assets.ClearCache();
+        LogCapture log;
+        const bool loaded = w->LoadSceneNow("ids");
+        SCOPED_TRACE(std::string(c.objects) + " -> " + c.partner);
+        if (!c.found) {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(log.Contains(c.problem)) << (log.lines.empty() ? "" : log.lines[0]);
+            continue;
+        }
+        ASSERT_TRUE(loaded) << (log.lines.empty() ? "" : log.lines[0]);
+        auto* probe = w->FindFirst<Sample>();
+        ASSERT_TRUE(probe && probe->partner);
+        EXPECT_EQ(probe->partner->name, c.found);
+    }
+}
+
 TEST_F(AssetsTest, ValidateReportsEveryProblemOfAFile) {
     auto file = w.assets.Write("templates/two.json", R"({"root": {"components": [
         {"type": "Part", "value": true}, {"type": "Nope"}]}})");
