@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -29,6 +30,11 @@ constexpr float kRangedRangeSq = 12.0f;
 constexpr float kSpeed = 5.0f;
 // Seconds of real time before a ranged soldier may fire again after a hit.
 constexpr float kReload = 2.0f;
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float SquaredDistance(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;
@@ -66,7 +72,16 @@ void CornermanManager::OnDestroy() {
     if (roster_) roster_->Changed();
 }
 
-void CornermanManager::Face(Vec3 point) { gameObject().LookAt(point); }
+void CornermanManager::Face(Vec3 point) {
+    SceneObject& o = gameObject();
+    const Vec3 from = o.position();
+    const Quat above = o.parent() ? o.parent()->rotation() : Quat(1, 0, 0, 0);
+    if (faced_ && SameBits(faced_->point, point) && SameBits(faced_->from, from) && SameBits(faced_->above, above) &&
+        SameBits(faced_->left, o.localRotation()))
+        return;
+    o.LookAt(point);
+    faced_ = Facing{point, from, above, o.localRotation()};
+}
 
 void CornermanManager::MoveTowards(Vec3 point) {
     SceneObject& o = gameObject();

@@ -5,6 +5,7 @@
 // right after copying the template; the template supplies cornerman, the three rotations, life
 // and, on ranged soldiers, rocket.
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -136,6 +137,14 @@ private:
     std::shared_ptr<const std::vector<Ref<CornermanManager>>> sharedEnemies_;
     // Reused by the naive search so that it does not allocate each frame.
     std::vector<SceneObject*> found_;
+    // What the last Face worked from (the point, the soldier's place, its parent's turn) and the
+    // local rotation it left. A soldier in a fight faces the same point from the same place frame
+    // after frame: while all four are as they were, turning again would give the very same bits.
+    struct Facing {
+        Vec3 point, from;
+        Quat above, left;
+    };
+    std::optional<Facing> faced_;
 };
 
 }  // namespace bs

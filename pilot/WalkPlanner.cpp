@@ -30,6 +30,36 @@ float Flat(Vec3 a, Vec3 b) {
     return static_cast<float>(std::sqrt(s));
 }
 
+// Flat(a, b) < d and Flat(a, b) > d, without the square root when the squares settle it: the
+// root of a sum at least d squared is at least d, rounded or not, and likewise for at most.
+bool Within(Vec3 a, Vec3 b, float d) {
+    const float fx = a.x - b.x, fz = a.z - b.z;
+    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
+    if (s >= static_cast<double>(d) * d) return false;
+    return Flat(a, b) < d;
+}
+bool Beyond(Vec3 a, Vec3 b, float d) {
+    const float fx = a.x - b.x, fz = a.z - b.z;
+    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
+    if (d >= 0 && s <= static_cast<double>(d) * d) return false;
+    return Flat(a, b) > d;
+}
+
+// Whether any point of the flat segment a-b comes within k.distance of k.centre, give or take a
+// millimetre (and a hundred-thousandth of the coordinates' size): the points a straight line is
+// looked at lie on the segment to far better than that, so a place this says no to never stops
+// the line.
+bool NearSegment(Vec3 a, Vec3 b, const WalkPlanner::Keep& k) {
+    const double dx = static_cast<double>(b.x) - a.x, dz = static_cast<double>(b.z) - a.z;
+    const double cx = static_cast<double>(k.centre.x) - a.x, cz = static_cast<double>(k.centre.z) - a.z;
+    const double dd = dx * dx + dz * dz;
+    const double t = dd > 0 ? std::clamp((cx * dx + cz * dz) / dd, 0.0, 1.0) : 0.0;
+    const double ex = cx - t * dx, ez = cz - t * dz;
+    const double size = std::max({std::abs(a.x), std::abs(a.z), std::abs(b.x), std::abs(b.z)});
+    const double reach = static_cast<double>(k.distance) + 1e-3 + 1e-5 * size;
+    return !(ex * ex + ez * ez >= reach * reach);
+}
+
 }  // namespace
 
 void WalkPlanner::Reset(const NavigationSystem* nav) {
@@ -69,13 +99,17 @@ bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHol
     if (ground_.empty()) Reset(nav_);
     const float length = Flat(a, b);
     const int steps = static_cast<int>(length / kStep);
+    // Only the places near the line can stop it.
+    near_.clear();
+    for (const Keep& k : keep)
+        if (NearSegment(a, b, k)) near_.push_back(k);
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) * kStep / length;
         const Vec3 p(a.x + (b.x - a.x) * t, 0, a.z + (b.z - a.z) * t);
-        if (goalHole && Flat(p, b) < kGoalHole) break;
-        for (const Keep& k : keep)
-            if (Flat(p, k.centre) < k.distance) return false;
-        if (Flat(p, a) > kStartRoom && !Ground(p)) return false;
+        if (goalHole && Within(p, b, kGoalHole)) break;
+        for (const Keep& k : near_)
+            if (Within(p, k.centre, k.distance)) return false;
+        if (Beyond(p, a, kStartRoom) && !Ground(p)) return false;
     }
     return true;
 }

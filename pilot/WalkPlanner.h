@@ -60,6 +60,8 @@ private:
     std::vector<Vec3> cells_;
     // The places of this plan that do not hold its start or goal.
     std::vector<Keep> kept_;
+    // The places near the line Clear is looking along.
+    std::vector<Keep> near_;
 };
 
 }  // namespace bs

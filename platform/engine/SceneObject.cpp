@@ -173,10 +173,13 @@ Mat4 SceneObject::worldToLocal() const {
 }
 
 Vec3 SceneObject::position() const {
-    if (!parent_) return localPosition_;
     if (positionStale_) {
-        parent_->RefreshMatrix();
-        worldPosition_ = Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+        if (parent_) {
+            parent_->RefreshMatrix();
+            worldPosition_ = Vec3(parent_->worldMatrix_ * Vec4(localPosition_, 1));
+        } else {
+            worldPosition_ = localPosition_;
+        }
         positionStale_ = false;
     }
     return worldPosition_;
