@@ -32,7 +32,7 @@ constexpr float kSpeed = 5.0f;
 constexpr float kReload = 2.0f;
 
 template <class T>
-bool SameBits(const T& a, const T& b) {
+bool BitsEqual(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
@@ -76,8 +76,8 @@ void CornermanManager::Face(Vec3 point) {
     SceneObject& o = gameObject();
     const Vec3 from = o.position();
     const Quat above = o.parent() ? o.parent()->rotation() : Quat(1, 0, 0, 0);
-    if (faced_ && SameBits(faced_->point, point) && SameBits(faced_->from, from) && SameBits(faced_->above, above) &&
-        SameBits(faced_->left, o.localRotation()))
+    if (faced_ && BitsEqual(faced_->point, point) && BitsEqual(faced_->from, from) && BitsEqual(faced_->above, above) &&
+        BitsEqual(faced_->left, o.localRotation()))
         return;
     o.LookAt(point);
     faced_ = Facing{point, from, above, o.localRotation()};
