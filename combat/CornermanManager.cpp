@@ -178,10 +178,9 @@ void CornermanManager::OnFrame() {
     }
 
     // 5. Enemy list and target.
-    ChooseTarget(enemyTag);
+    CornermanManager* foe = ChooseTarget(enemyTag);
 
     // 6. Mode.
-    CornermanManager* foe = SoldierOf(target);
     if (foe) {
         goToBase = false;
         goToTarget = true;
@@ -254,15 +253,19 @@ void CornermanManager::OnFrame() {
     }
 }
 
-void CornermanManager::ChooseTarget(std::string_view tag) {
+CornermanManager* CornermanManager::ChooseTarget(std::string_view tag) {
     if (roster_ && roster_->shared) {
         sharedEnemies_ = roster_->Ordered(tag);
-        if (!sharedEnemies_->empty()) target = sharedEnemies_->front().Object();
-        return;
+        if (sharedEnemies_->empty()) return SoldierOf(target);
+        // The roster holds each object's first soldier, as SoldierOf finds it (components are
+        // only ever added behind the others).
+        const Ref<CornermanManager>& first = sharedEnemies_->front();
+        target = first.Object();
+        return first.Get();
     }
     sharedEnemies_.reset();
     FindClosestEnemy(tag);
-    if (enemies.empty()) return;
+    if (enemies.empty()) return SoldierOf(target);
     // Two stable sorts, by life and then by kind, on the search order.
     std::stable_sort(enemies.begin(), enemies.end(),
                      [](const Ref<>& a, const Ref<>& b) { return SoldierOf(a)->life < SoldierOf(b)->life; });
@@ -270,6 +273,7 @@ void CornermanManager::ChooseTarget(std::string_view tag) {
         return SoldierOf(a)->creepType < SoldierOf(b)->creepType;
     });
     target = enemies.front();
+    return SoldierOf(target);
 }
 
 template <class Keep>
