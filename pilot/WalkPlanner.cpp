@@ -46,16 +46,17 @@ bool Beyond(Vec3 a, Vec3 b, float d) {
 }
 
 // Whether any point of the flat segment a-b comes within k.distance of k.centre, give or take a
-// millimetre (and a hundred-thousandth of the coordinates' size): the points a straight line is
-// looked at lie on the segment to far better than that, so a place this says no to never stops
-// the line.
+// millimetre and a hundred-thousandth of the sizes involved: the points a straight line is
+// looked at lie on the segment, and their distances are measured, to far better than that, so a
+// place this says no to never stops the line.
 bool NearSegment(Vec3 a, Vec3 b, const WalkPlanner::Keep& k) {
     const double dx = static_cast<double>(b.x) - a.x, dz = static_cast<double>(b.z) - a.z;
     const double cx = static_cast<double>(k.centre.x) - a.x, cz = static_cast<double>(k.centre.z) - a.z;
     const double dd = dx * dx + dz * dz;
     const double t = dd > 0 ? std::clamp((cx * dx + cz * dz) / dd, 0.0, 1.0) : 0.0;
     const double ex = cx - t * dx, ez = cz - t * dz;
-    const double size = std::max({std::abs(a.x), std::abs(a.z), std::abs(b.x), std::abs(b.z)});
+    const double size = std::max({std::abs(a.x), std::abs(a.z), std::abs(b.x), std::abs(b.z), std::abs(k.centre.x),
+                                  std::abs(k.centre.z), std::abs(k.distance)});
     const double reach = static_cast<double>(k.distance) + 1e-3 + 1e-5 * size;
     return !(ex * ex + ez * ez >= reach * reach);
 }
