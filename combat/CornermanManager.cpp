@@ -32,7 +32,7 @@ constexpr float kSpeed = 5.0f;
 constexpr float kReload = 2.0f;
 
 template <class T>
-bool SameBits(const T& a, const T& b) {
+bool BitsEqual(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
@@ -76,8 +76,8 @@ void CornermanManager::Face(Vec3 point) {
     SceneObject& o = gameObject();
     const Vec3 from = o.position();
     const Quat above = o.parent() ? o.parent()->rotation() : Quat(1, 0, 0, 0);
-    if (faced_ && SameBits(faced_->point, point) && SameBits(faced_->from, from) && SameBits(faced_->above, above) &&
-        SameBits(faced_->left, o.localRotation()))
+    if (faced_ && BitsEqual(faced_->point, point) && BitsEqual(faced_->from, from) && BitsEqual(faced_->above, above) &&
+        BitsEqual(faced_->left, o.localRotation()))
         return;
     o.LookAt(point);
     faced_ = Facing{point, from, above, o.localRotation()};
@@ -178,10 +178,9 @@ void CornermanManager::OnFrame() {
     }
 
     // 5. Enemy list and target.
-    ChooseTarget(enemyTag);
+    CornermanManager* foe = ChooseTarget(enemyTag);
 
     // 6. Mode.
-    CornermanManager* foe = SoldierOf(target);
     if (foe) {
         goToBase = false;
         goToTarget = true;
@@ -254,15 +253,19 @@ void CornermanManager::OnFrame() {
     }
 }
 
-void CornermanManager::ChooseTarget(std::string_view tag) {
+CornermanManager* CornermanManager::ChooseTarget(std::string_view tag) {
     if (roster_ && roster_->shared) {
         sharedEnemies_ = roster_->Ordered(tag);
-        if (!sharedEnemies_->empty()) target = sharedEnemies_->front().Object();
-        return;
+        if (sharedEnemies_->empty()) return SoldierOf(target);
+        // The roster holds each object's first soldier, as SoldierOf finds it (components are
+        // only ever added behind the others).
+        const Ref<CornermanManager>& first = sharedEnemies_->front();
+        target = first.Object();
+        return first.Get();
     }
     sharedEnemies_.reset();
     FindClosestEnemy(tag);
-    if (enemies.empty()) return;
+    if (enemies.empty()) return SoldierOf(target);
     // Two stable sorts, by life and then by kind, on the search order.
     std::stable_sort(enemies.begin(), enemies.end(),
                      [](const Ref<>& a, const Ref<>& b) { return SoldierOf(a)->life < SoldierOf(b)->life; });
@@ -270,6 +273,7 @@ void CornermanManager::ChooseTarget(std::string_view tag) {
         return SoldierOf(a)->creepType < SoldierOf(b)->creepType;
     });
     target = enemies.front();
+    return SoldierOf(target);
 }
 
 template <class Keep>

@@ -122,8 +122,9 @@ private:
     // above or below it).
     void Face(Vec3 point);
     void MoveTowards(Vec3 point);
-    // Fills `enemies` and targets like the naive search, or from the roster.
-    void ChooseTarget(std::string_view tag);
+    // Fills `enemies` and targets like the naive search, or from the roster; returns the
+    // target's soldier (SoldierOf(target)).
+    CornermanManager* ChooseTarget(std::string_view tag);
     // Refills `out` with the soldiers tagged `tag` that `keep` accepts, in tag-search order, and
     // returns the nearest of them (ties: the first found), or nullptr.
     template <class Keep>

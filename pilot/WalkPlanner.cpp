@@ -23,39 +23,40 @@ constexpr float kMargin = 10.0f;
 // FlatDistance without the library call: the planner measures a few distances for every cell
 // it looks at. Both squares are exact in double and the sum is rounded once, as std::hypot does
 // for floats here, so the two give the same bits; anything not finite goes to std::hypot.
-float Flat(Vec3 a, Vec3 b) {
+float FlatDist(Vec3 a, Vec3 b) {
     const float fx = a.x - b.x, fz = a.z - b.z;
     const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
     if (!std::isfinite(s)) return std::hypot(fx, fz);
     return static_cast<float>(std::sqrt(s));
 }
 
-// Flat(a, b) < d and Flat(a, b) > d, without the square root when the squares settle it: the
-// root of a sum at least d squared is at least d, rounded or not, and likewise for at most.
+// FlatDist(a, b) < d and FlatDist(a, b) > d, without the square root when the squares settle
+// it: the root of a sum at least d squared is at least d, rounded or not, and likewise for at most.
 bool Within(Vec3 a, Vec3 b, float d) {
     const float fx = a.x - b.x, fz = a.z - b.z;
     const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
     if (s >= static_cast<double>(d) * d) return false;
-    return Flat(a, b) < d;
+    return FlatDist(a, b) < d;
 }
 bool Beyond(Vec3 a, Vec3 b, float d) {
     const float fx = a.x - b.x, fz = a.z - b.z;
     const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
     if (d >= 0 && s <= static_cast<double>(d) * d) return false;
-    return Flat(a, b) > d;
+    return FlatDist(a, b) > d;
 }
 
 // Whether any point of the flat segment a-b comes within k.distance of k.centre, give or take a
-// millimetre (and a hundred-thousandth of the coordinates' size): the points a straight line is
-// looked at lie on the segment to far better than that, so a place this says no to never stops
-// the line.
+// millimetre and a hundred-thousandth of the sizes involved: the points a straight line is
+// looked at lie on the segment, and their distances are measured, to far better than that, so a
+// place this says no to never stops the line.
 bool NearSegment(Vec3 a, Vec3 b, const WalkPlanner::Keep& k) {
     const double dx = static_cast<double>(b.x) - a.x, dz = static_cast<double>(b.z) - a.z;
     const double cx = static_cast<double>(k.centre.x) - a.x, cz = static_cast<double>(k.centre.z) - a.z;
     const double dd = dx * dx + dz * dz;
     const double t = dd > 0 ? std::clamp((cx * dx + cz * dz) / dd, 0.0, 1.0) : 0.0;
     const double ex = cx - t * dx, ez = cz - t * dz;
-    const double size = std::max({std::abs(a.x), std::abs(a.z), std::abs(b.x), std::abs(b.z)});
+    const double size = std::max({std::abs(a.x), std::abs(a.z), std::abs(b.x), std::abs(b.z), std::abs(k.centre.x),
+                                  std::abs(k.centre.z), std::abs(k.distance)});
     const double reach = static_cast<double>(k.distance) + 1e-3 + 1e-5 * size;
     return !(ex * ex + ez * ez >= reach * reach);
 }
@@ -78,7 +79,7 @@ bool WalkPlanner::GroundCell(int ix, int iz) {
     if (known == 0) {
         const Vec3 c = CellCentre(ix, iz);
         Vec3 onMesh;
-        known = nav_->SamplePosition(c, 1.0f, onMesh) && Flat(onMesh, c) <= kReach ? 1 : 2;
+        known = nav_->SamplePosition(c, 1.0f, onMesh) && FlatDist(onMesh, c) <= kReach ? 1 : 2;
     }
     return known == 1;
 }
@@ -91,13 +92,13 @@ bool WalkPlanner::Ground(Vec3 p) {
 bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
     const Vec3 c = CellCentre(ix, iz);
     for (const Keep& k : keep)
-        if (Flat(c, k.centre) < k.distance) return false;
-    return Flat(c, to) < kGoalHole || GroundCell(ix, iz);
+        if (FlatDist(c, k.centre) < k.distance) return false;
+    return FlatDist(c, to) < kGoalHole || GroundCell(ix, iz);
 }
 
 bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHole) {
     if (ground_.empty()) Reset(nav_);
-    const float length = Flat(a, b);
+    const float length = FlatDist(a, b);
     const int steps = static_cast<int>(length / kStep);
     // Only the places near the line can stop it.
     near_.clear();
@@ -119,7 +120,7 @@ bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vect
     if (ground_.empty()) Reset(nav_);
     kept_.clear();
     for (const Keep& k : keep)
-        if (Flat(from, k.centre) >= k.distance && Flat(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
+        if (FlatDist(from, k.centre) >= k.distance && FlatDist(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);
 
     auto cellOf = [](float v) { return static_cast<int>(std::floor(v / kCell)) + kHalf; };
     const int sx = cellOf(from.x), sz = cellOf(from.z), gx = cellOf(to.x), gz = cellOf(to.z);

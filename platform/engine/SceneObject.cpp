@@ -96,25 +96,25 @@ namespace {
 // bone holding its pose): writing the very same bits changes nothing, so the placements cached
 // in and under the object stay good.
 template <class T>
-bool SameBits(const T& a, const T& b) {
+bool Unchanged(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
 
 void SceneObject::SetLocalPosition(Vec3 p) {
-    if (SameBits(p, localPosition_)) return;
+    if (Unchanged(p, localPosition_)) return;
     localPosition_ = p;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalRotation(Quat q) {
     q = glm::normalize(q);
-    if (SameBits(q, localRotation_)) return;
+    if (Unchanged(q, localRotation_)) return;
     localRotation_ = q;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalScale(Vec3 s) {
-    if (SameBits(s, localScale_)) return;
+    if (Unchanged(s, localScale_)) return;
     localScale_ = s;
     MarkTransformChanged();
 }
@@ -202,7 +202,7 @@ void SceneObject::SetPosition(Vec3 p) {
 void SceneObject::SetRotation(Quat q) {
     q = glm::normalize(q);
     q = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-    if (SameBits(q, localRotation_)) return;
+    if (Unchanged(q, localRotation_)) return;
     localRotation_ = q;
     MarkTransformChanged();
 }

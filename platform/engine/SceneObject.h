@@ -20,13 +20,13 @@ inline constexpr std::string_view kUntagged = "Untagged";
 
 /// A node of the scene: name, tag, activation, a transform and its components. Created and
 /// destroyed only through the World.
-// Aligned to a cache line: the cached world placement at its front then fills one line.
+// Aligned to a cache line, so that the cached world position, rotation and scale at its front
+// share one line.
 class alignas(64) SceneObject {
     // World placement, kept until this object or one above it changes: objects are asked where
     // they are many times a frame (physics, animation, navigation) and move far less often.
     // Computed exactly as the uncached chain of parents would, so cached or not gives the same bits.
-    // First in the object, side by side, in one cache line: a pass over many objects reads
-    // little else of each.
+    // First in the object, as a pass over many objects reads little else of each.
     // Three parts, each with its own mark, as each is often wanted without the others: the
     // rotation and scale (a chain of products up the parents), the matrix (a chain of matrix
     // products, the dear one), and the position (the parent's matrix applied to the local

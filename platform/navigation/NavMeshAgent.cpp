@@ -25,8 +25,13 @@ void NavMeshAgent::OnDisable() {
     if (auto* nav = world().System<NavigationSystem>()) nav->Unregister(*this);
 }
 
+NavigationSystem* NavMeshAgent::Nav() {
+    if (!nav_) nav_ = world().System<NavigationSystem>();
+    return nav_;
+}
+
 bool NavMeshAgent::SetDestination(Vec3 target) {
-    auto* nav = world().System<NavigationSystem>();
+    auto* nav = Nav();
     return nav && nav->RequestDestination(*this, target);
 }
 

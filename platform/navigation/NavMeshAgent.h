@@ -80,6 +80,10 @@ private:
     // The parameters last handed to the crowd, to notice changes to the public fields.
     float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
     bool appliedStopped_ = false;
+    // The world's navigation system once found (game code sets destinations every frame; a
+    // world keeps its systems as long as it lives).
+    NavigationSystem* nav_ = nullptr;
+    NavigationSystem* Nav();
 };
 
 }  // namespace bs
