@@ -137,24 +137,6 @@ std::string FormatSeconds(double s) {
     return buf;
 }
 
-// A private folder for one thread's worlds: their settings and analytics log, away from the
-// player's saves and from each other.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "bricksiege-sim-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // The two output files, written beside their final names and moved into place only when the
 // run is complete, so a failed run leaves nothing half-written.
 class OutputFiles {
@@ -432,21 +414,16 @@ int RunSimulate(const SimulateOptions& o) {
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
-    bool scratchFailed = false;
 
     auto worker = [&]() {
-        ScratchDir scratch;
-        if (scratch.path().empty()) {
-            std::lock_guard lock(mutex);
-            scratchFailed = true;
-            changed.notify_all();
-            return;
-        }
+        // One thread's worlds keep their settings here, one after another, away from the
+        // player's saves and from the other threads; nothing of them goes to disk.
+        auto settings = std::make_shared<SettingsMemory>();
         for (int i; (i = next.fetch_add(1)) < count;) {
             const int index = first + i;
             RoundSetup setup;
             setup.config.seed = o.seed + static_cast<uint32_t>(index);
-            setup.config.dataDir = scratch.path();
+            setup.config.settingsMemory = settings;
             setup.config.assetsDir = assets;
             setup.level = LevelOfRound(o, index);
             setup.pilot = o.pilot;
@@ -468,7 +445,7 @@ int RunSimulate(const SimulateOptions& o) {
     int written = 0;
     {
         std::unique_lock lock(mutex);
-        while (written < count && !scratchFailed) {
+        while (written < count) {
             changed.wait_for(lock, std::chrono::milliseconds(200));
             while (written < count && finished[static_cast<size_t>(written)])
                 files.Line(RoundJson(results[static_cast<size_t>(written++)]));
@@ -477,12 +454,6 @@ int RunSimulate(const SimulateOptions& o) {
     }
     for (std::thread& t : threads) t.join();
     progress.Done();
-    if (scratchFailed) {
-        files.Discard();
-        std::fprintf(stderr, "bricksiege simulate: cannot make a scratch folder under %s\n",
-                     fs::temp_directory_path().c_str());
-        return 1;
-    }
     if (!files.Finish(SummaryJson(o, results), error)) {
         std::fprintf(stderr, "bricksiege simulate: %s\n", error.c_str());
         return 1;

@@ -20,9 +20,11 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -34,17 +36,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path DataDir(int slot) {
-    fs::path dir = fs::temp_directory_path() / ("bricksiege-bench-round-" + std::to_string(slot));
-    fs::create_directories(dir);
-    return dir;
+// The settings of slot `slot`'s rounds (slot 0: one-thread rounds, 1..8: Threads' threads), kept
+// in memory as the simulator keeps them.
+std::shared_ptr<SettingsMemory> SettingsOf(int slot) {
+    static const auto stores = [] {
+        std::array<std::shared_ptr<SettingsMemory>, 9> all;
+        for (auto& m : all) m = std::make_shared<SettingsMemory>();
+        return all;
+    }();
+    return stores.at(static_cast<size_t>(slot));
 }
 
 RoundSetup Setup(int level, uint32_t seed, bool logicOnly, int slot = 0, double maxSeconds = 900) {
     RoundSetup s;
     s.config.seed = seed;
     s.config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
-    s.config.dataDir = DataDir(slot);
+    s.config.settingsMemory = SettingsOf(slot);
     s.level = level;
     s.maxSeconds = maxSeconds;
     s.logicOnly = logicOnly;

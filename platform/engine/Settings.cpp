@@ -91,8 +91,17 @@ fs::path Settings::DefaultDataDir() {
     return fs::current_path() / ".bricksiege";
 }
 
+void Settings::OpenMemory(std::shared_ptr<SettingsMemory> memory) {
+    file_.clear();
+    memory_ = std::move(memory);
+    values_ = memory_ ? memory_->values : decltype(values_){};
+    keepFile_.clear();
+    saveFailed_ = false;
+}
+
 void Settings::Open(fs::path file) {
     file_ = std::move(file);
+    memory_.reset();
     values_.clear();
     keepFile_.clear();
     saveFailed_ = false;
@@ -171,6 +180,10 @@ bool Settings::SaveFailed(const std::string& why) {
 }
 
 bool Settings::Save() {
+    if (memory_) {
+        memory_->values = values_;
+        return true;
+    }
     if (file_.empty()) return false;
     if (!keepFile_.empty()) return SaveFailed("the file there is kept as it is, since " + keepFile_);
 

@@ -1,10 +1,19 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace bs {
+
+/// Settings values held in memory in place of a file, for worlds whose data folder would only be
+/// thrown away (the simulator's rounds, the bench's). A store opened on it starts with what the
+/// last save into it left, as it would from the file, and its saves land here instead of on disk.
+/// One world at a time uses it.
+struct SettingsMemory {
+    std::map<std::string, int, std::less<>> values;
+};
 
 /// Named integers kept between runs (the saved level number). Stored as a small JSON object,
 /// written atomically: a temp file of its own, fsync, rename over the old file (through a
@@ -20,14 +29,17 @@ class Settings {
 public:
     /// Reads `file` (missing is fine: an empty store).
     void Open(std::filesystem::path file);
+    /// Uses `memory` in place of a file: no file is read or written, file() is empty.
+    void OpenMemory(std::shared_ptr<SettingsMemory> memory);
     const std::filesystem::path& file() const { return file_; }
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
     void SetInt(std::string_view key, int value);
     void DeleteAll();
-    /// Writes the store to disk. False (and a log line) when it could not be written, or when
-    /// the file found at Open must not be saved over; the file on disk then stays as it was.
+    /// Writes the store to disk (into its memory, when opened on one). False (and a log line) when
+    /// it could not be written, or when the file found at Open must not be saved over; the file
+    /// on disk then stays as it was.
     bool Save();
     /// True once a save since Open has failed: the values on disk are not the ones in play.
     bool saveFailed() const { return saveFailed_; }
@@ -48,6 +60,7 @@ private:
     bool SaveFailed(const std::string& why);
 
     std::filesystem::path file_;
+    std::shared_ptr<SettingsMemory> memory_;
     std::map<std::string, int, std::less<>> values_;
     /// Why the file found at Open must not be saved over; empty when it may be.
     std::string keepFile_;

@@ -31,7 +31,9 @@ World::World(WorldConfig config)
       scheduler_(std::make_unique<Scheduler>(*this)) {
     random.Seed(config_.seed);
     assets.SetRoot(config_.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : config_.assetsDir);
-    if (config_.storage) {
+    if (config_.settingsMemory) {
+        settings.OpenMemory(config_.settingsMemory);
+    } else if (config_.storage) {
         std::filesystem::path dataDir = config_.dataDir.empty() ? Settings::DefaultDataDir() : config_.dataDir;
         settings.Open(dataDir / "settings.json");
     }

@@ -31,6 +31,10 @@ struct WorldConfig {
     /// False: the world keeps its settings in memory and writes no analytics log, touching no
     /// data directory (scratch worlds, such as the validator's).
     bool storage = true;
+    /// When set, the settings live in this store instead of the data directory's file, and no
+    /// analytics log is written: for rounds whose data folder would be thrown away (the
+    /// simulator's, the bench's). A player's world never sets it, so its saves stay durable.
+    std::shared_ptr<SettingsMemory> settingsMemory;
     /// Root of the data files (scenes/, levels/, templates/, animators/).
     std::filesystem::path assetsDir;
     uint32_t seed = 1;

@@ -16,6 +16,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/World.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -58,6 +59,39 @@ TEST(SettingsTest, ValuesWrittenAreReadBackExactlyAfterARestart) {
     again.Open(file);
     EXPECT_EQ(again.GetInt("level", 1), 1);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"settings.json"}) << "no temp file left";
+}
+
+// A store in memory stands in for the file of a data folder that would be thrown away: each
+// world on it starts with what the last save left, as after a restart, and nothing reaches the
+// data folder (neither the settings nor the analytics log).
+TEST(SettingsTest, AStoreInMemoryCarriesSavesFromWorldToWorldAndWritesNothing) {
+    test::TempDir dir;
+    WorldConfig config;
+    config.dataDir = dir.path();
+    config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
+    config.settingsMemory = std::make_shared<SettingsMemory>();
+    {
+        World w(config);
+        EXPECT_TRUE(w.settings.file().empty());
+        EXPECT_EQ(w.settings.GetInt("level", 1), 1);
+        w.settings.SetInt("level", 2);
+        ASSERT_TRUE(w.settings.Save());
+        w.settings.SetInt("unsaved", 5);
+        w.LoadSceneNow("1");
+        for (int i = 0; i < 10; ++i) w.Frame(test::kFrame);
+        w.Quit();
+    }
+    {
+        World w(config);
+        EXPECT_EQ(w.settings.GetInt("level", 1), 2);
+        EXPECT_FALSE(w.settings.HasKey("unsaved")) << "only what was saved carries over";
+        w.settings.DeleteAll();
+        ASSERT_TRUE(w.settings.Save());
+    }
+    World w(config);
+    EXPECT_FALSE(w.settings.HasKey("level"));
+    EXPECT_FALSE(w.settings.saveFailed());
+    EXPECT_TRUE(Names(dir.path()).empty()) << "the data folder stays untouched";
 }
 
 TEST(SettingsTest, ASaveCutOffBeforeTheRenameLeavesTheOldFile) {
