@@ -355,12 +355,41 @@ float DampingForDrag(float drag, float dt) {
 
 // --- the Bullet world ------------------------------------------------------------------------
 
+namespace {
+
+// A collision configuration (its memory pools are megabytes, every page of them written when it
+// is made) and its dispatcher, as a system left them when it went: no manifolds, every pool entry
+// free again. The systems made next on the same thread take them up in turn; each is held by one
+// system at a time, so worlds alive side by side on a thread never share one.
+struct CollisionKit {
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+};
+struct SpareKits {
+    std::vector<CollisionKit> kits;
+    ~SpareKits();
+};
+// Set once this thread's spares are gone (at its exit): a system torn down later frees its own.
+thread_local bool spareKitsGone = false;
+SpareKits::~SpareKits() {
+    spareKitsGone = true;
+}
+thread_local SpareKits spareKits;
+
+}  // namespace
+
 void PhysicsSystem::Impl::MakeWorld() {
-    // The configuration's memory pools (megabytes) serve world after world.
+    // The configuration's memory pools serve world after world, and system after system.
     if (!config) {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-        dispatcher->setNearCallback(SkipTriggersNearCallback);
+        if (!spareKitsGone && !spareKits.kits.empty()) {
+            config = std::move(spareKits.kits.back().config);
+            dispatcher = std::move(spareKits.kits.back().dispatcher);
+            spareKits.kits.pop_back();
+        } else {
+            config = std::make_unique<btDefaultCollisionConfiguration>();
+            dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+            dispatcher->setNearCallback(SkipTriggersNearCallback);
+        }
     }
     auto dbvt = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -960,6 +989,12 @@ PhysicsSystem::~PhysicsSystem() {
     for (auto& b : impl_->bodies) b->owner->body_ = nullptr;
     for (auto& c : impl_->colliders) c->owner->state_ = nullptr;
     impl_->DropWorld();
+    // Kept for the next system on this thread (a few at most), unless a manifold outlived the
+    // world.
+    constexpr size_t kMaxSpareKits = 4;
+    if (!spareKitsGone && spareKits.kits.size() < kMaxSpareKits && impl_->dispatcher &&
+        impl_->dispatcher->getNumManifolds() == 0)
+        spareKits.kits.push_back(CollisionKit{std::move(impl_->config), std::move(impl_->dispatcher)});
     impl_->dispatcher.reset();
     impl_->config.reset();
 }
