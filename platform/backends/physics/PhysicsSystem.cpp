@@ -212,9 +212,10 @@ bool KeepBoxMatches() {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
-                  btCollisionConfiguration* config)
+                  btCollisionConfiguration* config, const std::vector<std::unique_ptr<PhysicsBody>>& bodies)
         : btDiscreteDynamicsWorld(dispatcher, &broadphase, solver, config),
           broadphase_(broadphase),
+          bodies_(bodies),
           keepBoxes_(KeepBoxMatches()) {}
 
     void updateAabbs() override {
@@ -242,8 +243,21 @@ public:
         }
     }
 
+    // Bullet looks through every collision object for the kinematic bodies, and most of ours
+    // (static geometry and triggers) are no bodies at all: the system's own list of bodies in the
+    // world holds the very same bodies. Each body's state is its own, so the order makes no
+    // difference.
+    void saveKinematicState(btScalar timeStep) override {
+        for (const std::unique_ptr<PhysicsBody>& b : bodies_) {
+            btRigidBody& body = *b->body;
+            if (b->inWorld && body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject())
+                body.saveKinematicState(timeStep);
+        }
+    }
+
 private:
     btDbvtBroadphase& broadphase_;
+    const std::vector<std::unique_ptr<PhysicsBody>>& bodies_;
     const bool keepBoxes_;
 };
 
@@ -393,7 +407,7 @@ void PhysicsSystem::Impl::MakeWorld() {
     }
     auto dbvt = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get(), bodies);
     broadphase = std::move(dbvt);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
