@@ -14,12 +14,17 @@ namespace bs {
 namespace {
 
 
+// Whether either side of a broadphase pair is a trigger, told by the proxies' groups alone (a
+// trigger, and only a trigger, enters the broadphase in kGroupTrigger, and goes as a whole when
+// it stops being one): no look at the collision objects themselves.
+bool HasTrigger(const btBroadphasePair& pair) {
+    return ((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kGroupTrigger) != 0;
+}
+
 // Trigger pairs are found after the step by our own pass, so the step's narrowphase skips them.
 void SkipTriggersNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info) {
-    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return;
+    if (HasTrigger(pair)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -908,6 +913,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     current.clear();
     btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
+        if (!HasTrigger(pairs[i])) continue;
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         auto* ua = static_cast<PhysicsOwner*>(oa->getUserPointer());
