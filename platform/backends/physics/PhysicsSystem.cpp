@@ -14,12 +14,17 @@ namespace bs {
 namespace {
 
 
+// Whether either side of a broadphase pair is a trigger, told by the proxies' groups alone (a
+// trigger, and only a trigger, enters the broadphase in kGroupTrigger, and goes as a whole when
+// it stops being one): no look at the collision objects themselves.
+bool HasTrigger(const btBroadphasePair& pair) {
+    return ((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kGroupTrigger) != 0;
+}
+
 // Trigger pairs are found after the step by our own pass, so the step's narrowphase skips them.
 void SkipTriggersNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info) {
-    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return;
+    if (HasTrigger(pair)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -212,9 +217,10 @@ bool KeepBoxMatches() {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
-                  btCollisionConfiguration* config)
+                  btCollisionConfiguration* config, const std::vector<std::unique_ptr<PhysicsBody>>& bodies)
         : btDiscreteDynamicsWorld(dispatcher, &broadphase, solver, config),
           broadphase_(broadphase),
+          bodies_(bodies),
           keepBoxes_(KeepBoxMatches()) {}
 
     void updateAabbs() override {
@@ -242,8 +248,21 @@ public:
         }
     }
 
+    // Bullet looks through every collision object for the kinematic bodies, and most of ours
+    // (static geometry and triggers) are no bodies at all: the system's own list of bodies in the
+    // world holds the very same bodies. Each body's state is its own, so the order makes no
+    // difference.
+    void saveKinematicState(btScalar timeStep) override {
+        for (const std::unique_ptr<PhysicsBody>& b : bodies_) {
+            btRigidBody& body = *b->body;
+            if (b->inWorld && body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject())
+                body.saveKinematicState(timeStep);
+        }
+    }
+
 private:
     btDbvtBroadphase& broadphase_;
+    const std::vector<std::unique_ptr<PhysicsBody>>& bodies_;
     const bool keepBoxes_;
 };
 
@@ -355,16 +374,45 @@ float DampingForDrag(float drag, float dt) {
 
 // --- the Bullet world ------------------------------------------------------------------------
 
+namespace {
+
+// A collision configuration (its memory pools are megabytes, every page of them written when it
+// is made) and its dispatcher, as a system left them when it went: no manifolds, every pool entry
+// free again. The systems made next on the same thread take them up in turn; each is held by one
+// system at a time, so worlds alive side by side on a thread never share one.
+struct CollisionKit {
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+};
+struct SpareKits {
+    std::vector<CollisionKit> kits;
+    ~SpareKits();
+};
+// Set once this thread's spares are gone (at its exit): a system torn down later frees its own.
+thread_local bool spareKitsGone = false;
+SpareKits::~SpareKits() {
+    spareKitsGone = true;
+}
+thread_local SpareKits spareKits;
+
+}  // namespace
+
 void PhysicsSystem::Impl::MakeWorld() {
-    // The configuration's memory pools (megabytes) serve world after world.
+    // The configuration's memory pools serve world after world, and system after system.
     if (!config) {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-        dispatcher->setNearCallback(SkipTriggersNearCallback);
+        if (!spareKitsGone && !spareKits.kits.empty()) {
+            config = std::move(spareKits.kits.back().config);
+            dispatcher = std::move(spareKits.kits.back().dispatcher);
+            spareKits.kits.pop_back();
+        } else {
+            config = std::make_unique<btDefaultCollisionConfiguration>();
+            dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+            dispatcher->setNearCallback(SkipTriggersNearCallback);
+        }
     }
     auto dbvt = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get(), bodies);
     broadphase = std::move(dbvt);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
@@ -865,6 +913,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     current.clear();
     btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
+        if (!HasTrigger(pairs[i])) continue;
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         auto* ua = static_cast<PhysicsOwner*>(oa->getUserPointer());
@@ -960,6 +1009,12 @@ PhysicsSystem::~PhysicsSystem() {
     for (auto& b : impl_->bodies) b->owner->body_ = nullptr;
     for (auto& c : impl_->colliders) c->owner->state_ = nullptr;
     impl_->DropWorld();
+    // Kept for the next system on this thread (a few at most), unless a manifold outlived the
+    // world.
+    constexpr size_t kMaxSpareKits = 4;
+    if (!spareKitsGone && spareKits.kits.size() < kMaxSpareKits && impl_->dispatcher &&
+        impl_->dispatcher->getNumManifolds() == 0)
+        spareKits.kits.push_back(CollisionKit{std::move(impl_->config), std::move(impl_->dispatcher)});
     impl_->dispatcher.reset();
     impl_->config.reset();
 }
