@@ -165,13 +165,33 @@ struct ObjectKeys {
 
 }  // namespace
 
+// The lists one build works in. The world keeps them between builds, with the room they grew
+// to: a level reads thousands of fields, and a soldier is built every few seconds.
+struct Assets::BuildScratch {
+    std::vector<PointerStep> steps;
+    std::vector<PendingField> pending;
+    std::vector<Component*> components;
+};
+
+Assets::Assets(World& world) : world_(world) {}
+Assets::~Assets() = default;
+
 // One copy of a file's objects into the world: the objects and components are made first, then
 // every field is read (so that references can point anywhere in the file), then the creation
 // steps run.
 class AssetBuilder {
 public:
     AssetBuilder(Assets& assets, World& world, std::vector<AssetProblem>& problems)
-        : assets_(assets), world_(world), problems_(problems) {}
+        : assets_(assets), world_(world), problems_(problems), scratch_(TakeScratch(assets)),
+          steps_(scratch_->steps), pending_(scratch_->pending), components_(scratch_->components) {}
+    ~AssetBuilder() {
+        steps_.clear();
+        pending_.clear();
+        components_.clear();
+        assets_.spareScratch_.push_back(std::move(scratch_));
+    }
+    AssetBuilder(const AssetBuilder&) = delete;
+    AssetBuilder& operator=(const AssetBuilder&) = delete;
 
     // Builds the object `j` found at the top of a file: "/root", or "/objects/INDEX".
     SceneObject* BuildTop(const Json& j, const char* word, long index, Scope& scope, SceneObject* parent) {
@@ -224,13 +244,23 @@ private:
     void ApplyOverride(const std::string& key, const Json& value, int at, Scope& outer, Scope& inner,
                        SceneObject& root);
 
+    // A spare set of lists of the world's, or a new one (a build inside another's creation
+    // steps takes its own).
+    static std::unique_ptr<Assets::BuildScratch> TakeScratch(Assets& assets) {
+        if (assets.spareScratch_.empty()) return std::make_unique<Assets::BuildScratch>();
+        std::unique_ptr<Assets::BuildScratch> s = std::move(assets.spareScratch_.back());
+        assets.spareScratch_.pop_back();
+        return s;
+    }
+
     Assets& assets_;
     World& world_;
     std::vector<AssetProblem>& problems_;
+    std::unique_ptr<Assets::BuildScratch> scratch_;
+    std::vector<PointerStep>& steps_;
+    std::vector<PendingField>& pending_;
+    std::vector<Component*>& components_;
     std::deque<Scope> scopes_;
-    std::vector<PointerStep> steps_;
-    std::vector<PendingField> pending_;
-    std::vector<Component*> components_;
     std::vector<SceneObject*> roots_;
     std::vector<std::string_view> templateStack_;
     // Objects being built, outermost first, through children and placed templates alike.
