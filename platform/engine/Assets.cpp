@@ -4,6 +4,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -21,6 +22,37 @@ namespace {
 SharedFileCache<nlohmann::json>& SharedDocuments() {
     static SharedFileCache<nlohmann::json> documents;
     return documents;
+}
+
+// Display names by the folder they are relative to and the file, shared by the worlds of the
+// process: working one out resolves links on the disk (a look at each folder of both paths), and
+// every new world asks for those of the files it reads. Emptied with the other shared caches.
+class SharedDisplayNames final : public detail::SharedFileCacheBase {
+public:
+    bool Find(const std::string& key, std::string& name) const {
+        std::lock_guard lock(mutex_);
+        auto it = names_.find(key);
+        if (it == names_.end()) return false;
+        name = it->second;
+        return true;
+    }
+    void Put(std::string key, const std::string& name) {
+        std::lock_guard lock(mutex_);
+        names_.emplace(std::move(key), name);
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        names_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> names_;
+};
+
+SharedDisplayNames& DisplayNames() {
+    static SharedDisplayNames names;
+    return names;
 }
 
 // Deepest chain of objects, counting each child and each placed template's root as one level
@@ -603,9 +635,16 @@ std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::strin
 
 const std::string& Assets::DisplayName(const fs::path& file) const {
     if (auto it = displayNames_.find(file.native()); it != displayNames_.end()) return it->second;
-    std::error_code ec;
-    fs::path rel = fs::relative(file, root_.parent_path(), ec);
-    std::string name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
+    const fs::path base = root_.parent_path();
+    std::string key = base.native();
+    (key += '\0') += file.native();
+    std::string name;
+    if (!DisplayNames().Find(key, name)) {
+        std::error_code ec;
+        fs::path rel = fs::relative(file, base, ec);
+        name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
+        DisplayNames().Put(std::move(key), name);
+    }
     return displayNames_.emplace(file.native(), std::move(name)).first->second;
 }
 
