@@ -158,6 +158,12 @@ struct PendingField {
     const std::string* key;  // the field's key under it, or nullptr
 };
 
+// Whether `key` is `word`, compared at a length known here: a few loads and no library call.
+template <size_t N>
+bool IsWord(std::string_view key, const char (&word)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
+}
+
 // The keys of one object, found in one pass over it.
 struct ObjectKeys {
     const Json* name = nullptr;
@@ -175,8 +181,7 @@ struct ObjectKeys {
 
     // The slot of a key of an object, or nullptr for a key objects do not have.
     const Json** Slot(std::string_view key) {
-        // Compared at a length known here, so that each is a few loads and no library call.
-        auto is = [&]<size_t N>(const char (&word)[N]) { return std::memcmp(key.data(), word, N - 1) == 0; };
+        auto is = [&]<size_t N>(const char (&word)[N]) { return IsWord(key, word); };
         switch (key.size()) {
             case 2: return is("id") ? &id : nullptr;
             case 3: return is("tag") ? &tag : nullptr;
@@ -408,12 +413,14 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& cj = (*list)[i];
         const int cat = Step(at, "components", nullptr, static_cast<long>(i));
-        const auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
-        if (typeIt == cj.end() || !typeIt->is_string()) {
+        const Json* typeJson = nullptr;
+        if (cj.is_object())
+            if (auto it = Members(cj).find(std::string_view("type")); it != Members(cj).end()) typeJson = &it->second;
+        if (!typeJson || !typeJson->is_string()) {
             Problem(scope, Pointer(cat), "a component needs a \"type\"");
             continue;
         }
-        const std::string& typeName = typeIt->get_ref<const std::string&>();
+        const std::string& typeName = typeJson->get_ref<const std::string&>();
         const TypeInfo* type = TypeInfo::Find(typeName);
         if (!type || !type->create) {
             Problem(scope, Pointer(cat) + "/type", "unknown component \"" + typeName + "\"");
@@ -422,9 +429,8 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
         for (const auto& [key, value] : Members(cj)) {
-            const std::string_view k = key;
-            if (k == "type" || k == "note") continue;
-            if (k == "enabled") {
+            if (IsWord(key, "type") || IsWord(key, "note")) continue;
+            if (IsWord(key, "enabled")) {
                 if (!value.is_boolean())
                     Problem(scope, Pointer(cat) + "/enabled", "expected bool");
                 else

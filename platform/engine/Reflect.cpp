@@ -28,8 +28,11 @@ int HexDigit(char c) {
 }  // namespace
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+    if (field.empty()) return nullptr;
+    // Every field read from a data file is looked up: the first letter rules out most names
+    // before their texts are compared.
     for (auto& f : fields)
-        if (f.name == field) return &f;
+        if (f.name.size() == field.size() && f.name[0] == field[0] && f.name == field) return &f;
     return nullptr;
 }
 

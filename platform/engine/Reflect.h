@@ -156,7 +156,7 @@ struct FieldCodec<E> {
         if (!j.is_string()) return KindError(kind, j);
         const std::string& text = j.get_ref<const std::string&>();
         for (auto& [name, v] : EnumNames<E>::values)
-            if (text == name) {
+            if (std::string_view(text) == name) {
                 out = v;
                 return {};
             }
