@@ -4,6 +4,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -21,6 +22,37 @@ namespace {
 SharedFileCache<nlohmann::json>& SharedDocuments() {
     static SharedFileCache<nlohmann::json> documents;
     return documents;
+}
+
+// Display names by the folder they are relative to and the file, shared by the worlds of the
+// process: working one out resolves links on the disk (a look at each folder of both paths), and
+// every new world asks for those of the files it reads. Emptied with the other shared caches.
+class SharedDisplayNames final : public detail::SharedFileCacheBase {
+public:
+    bool Find(const std::string& key, std::string& name) const {
+        std::lock_guard lock(mutex_);
+        auto it = names_.find(key);
+        if (it == names_.end()) return false;
+        name = it->second;
+        return true;
+    }
+    void Put(std::string key, const std::string& name) {
+        std::lock_guard lock(mutex_);
+        names_.emplace(std::move(key), name);
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        names_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> names_;
+};
+
+SharedDisplayNames& DisplayNames() {
+    static SharedDisplayNames names;
+    return names;
 }
 
 // Deepest chain of objects, counting each child and each placed template's root as one level
@@ -126,6 +158,12 @@ struct PendingField {
     const std::string* key;  // the field's key under it, or nullptr
 };
 
+// Whether `key` is `word`, compared at a length known here: a few loads and no library call.
+template <size_t N>
+bool IsWord(std::string_view key, const char (&word)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), word, N - 1) == 0;
+}
+
 // The keys of one object, found in one pass over it.
 struct ObjectKeys {
     const Json* name = nullptr;
@@ -143,8 +181,7 @@ struct ObjectKeys {
 
     // The slot of a key of an object, or nullptr for a key objects do not have.
     const Json** Slot(std::string_view key) {
-        // Compared at a length known here, so that each is a few loads and no library call.
-        auto is = [&]<size_t N>(const char (&word)[N]) { return std::memcmp(key.data(), word, N - 1) == 0; };
+        auto is = [&]<size_t N>(const char (&word)[N]) { return IsWord(key, word); };
         switch (key.size()) {
             case 2: return is("id") ? &id : nullptr;
             case 3: return is("tag") ? &tag : nullptr;
@@ -165,13 +202,33 @@ struct ObjectKeys {
 
 }  // namespace
 
+// The lists one build works in. The world keeps them between builds, with the room they grew
+// to: a level reads thousands of fields, and a soldier is built every few seconds.
+struct Assets::BuildScratch {
+    std::vector<PointerStep> steps;
+    std::vector<PendingField> pending;
+    std::vector<Component*> components;
+};
+
+Assets::Assets(World& world) : world_(world) {}
+Assets::~Assets() = default;
+
 // One copy of a file's objects into the world: the objects and components are made first, then
 // every field is read (so that references can point anywhere in the file), then the creation
 // steps run.
 class AssetBuilder {
 public:
     AssetBuilder(Assets& assets, World& world, std::vector<AssetProblem>& problems)
-        : assets_(assets), world_(world), problems_(problems) {}
+        : assets_(assets), world_(world), problems_(problems), scratch_(TakeScratch(assets)),
+          steps_(scratch_->steps), pending_(scratch_->pending), components_(scratch_->components) {}
+    ~AssetBuilder() {
+        steps_.clear();
+        pending_.clear();
+        components_.clear();
+        assets_.spareScratch_.push_back(std::move(scratch_));
+    }
+    AssetBuilder(const AssetBuilder&) = delete;
+    AssetBuilder& operator=(const AssetBuilder&) = delete;
 
     // Builds the object `j` found at the top of a file: "/root", or "/objects/INDEX".
     SceneObject* BuildTop(const Json& j, const char* word, long index, Scope& scope, SceneObject* parent) {
@@ -224,13 +281,23 @@ private:
     void ApplyOverride(const std::string& key, const Json& value, int at, Scope& outer, Scope& inner,
                        SceneObject& root);
 
+    // A spare set of lists of the world's, or a new one (a build inside another's creation
+    // steps takes its own).
+    static std::unique_ptr<Assets::BuildScratch> TakeScratch(Assets& assets) {
+        if (assets.spareScratch_.empty()) return std::make_unique<Assets::BuildScratch>();
+        std::unique_ptr<Assets::BuildScratch> s = std::move(assets.spareScratch_.back());
+        assets.spareScratch_.pop_back();
+        return s;
+    }
+
     Assets& assets_;
     World& world_;
     std::vector<AssetProblem>& problems_;
+    std::unique_ptr<Assets::BuildScratch> scratch_;
+    std::vector<PointerStep>& steps_;
+    std::vector<PendingField>& pending_;
+    std::vector<Component*>& components_;
     std::deque<Scope> scopes_;
-    std::vector<PointerStep> steps_;
-    std::vector<PendingField> pending_;
-    std::vector<Component*> components_;
     std::vector<SceneObject*> roots_;
     std::vector<std::string_view> templateStack_;
     // Objects being built, outermost first, through children and placed templates alike.
@@ -346,12 +413,14 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& cj = (*list)[i];
         const int cat = Step(at, "components", nullptr, static_cast<long>(i));
-        const auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
-        if (typeIt == cj.end() || !typeIt->is_string()) {
+        const Json* typeJson = nullptr;
+        if (cj.is_object())
+            if (auto it = Members(cj).find(std::string_view("type")); it != Members(cj).end()) typeJson = &it->second;
+        if (!typeJson || !typeJson->is_string()) {
             Problem(scope, Pointer(cat), "a component needs a \"type\"");
             continue;
         }
-        const std::string& typeName = typeIt->get_ref<const std::string&>();
+        const std::string& typeName = typeJson->get_ref<const std::string&>();
         const TypeInfo* type = TypeInfo::Find(typeName);
         if (!type || !type->create) {
             Problem(scope, Pointer(cat) + "/type", "unknown component \"" + typeName + "\"");
@@ -360,9 +429,8 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
         for (const auto& [key, value] : Members(cj)) {
-            const std::string_view k = key;
-            if (k == "type" || k == "note") continue;
-            if (k == "enabled") {
+            if (IsWord(key, "type") || IsWord(key, "note")) continue;
+            if (IsWord(key, "enabled")) {
                 if (!value.is_boolean())
                     Problem(scope, Pointer(cat) + "/enabled", "expected bool");
                 else
@@ -573,9 +641,16 @@ std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::strin
 
 const std::string& Assets::DisplayName(const fs::path& file) const {
     if (auto it = displayNames_.find(file.native()); it != displayNames_.end()) return it->second;
-    std::error_code ec;
-    fs::path rel = fs::relative(file, root_.parent_path(), ec);
-    std::string name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
+    const fs::path base = root_.parent_path();
+    std::string key = base.native();
+    (key += '\0') += file.native();
+    std::string name;
+    if (!DisplayNames().Find(key, name)) {
+        std::error_code ec;
+        fs::path rel = fs::relative(file, base, ec);
+        name = ec || rel.empty() || rel.native().starts_with("..") ? file.string() : rel.string();
+        DisplayNames().Put(std::move(key), name);
+    }
     return displayNames_.emplace(file.native(), std::move(name)).first->second;
 }
 

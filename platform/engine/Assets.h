@@ -49,7 +49,10 @@ struct AssetProblem {
 
 class Assets {
 public:
-    explicit Assets(World& world) : world_(world) {}
+    explicit Assets(World& world);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     void SetRoot(std::filesystem::path root) {
         root_ = std::move(root);
@@ -125,6 +128,8 @@ private:
     // a world keeps what it found until ClearCache; a name not found is looked for every time.
     mutable std::map<std::string, TemplateFile, std::less<>> templates_;
     mutable std::map<std::string, std::filesystem::path, std::less<>> dataFiles_;
+    struct BuildScratch;
+    std::vector<std::unique_ptr<BuildScratch>> spareScratch_;
 };
 
 }  // namespace bs

@@ -28,8 +28,11 @@ int HexDigit(char c) {
 }  // namespace
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+    if (field.empty()) return nullptr;
+    // Every field read from a data file is looked up: the first letter rules out most names
+    // before their texts are compared.
     for (auto& f : fields)
-        if (f.name == field) return &f;
+        if (f.name.size() == field.size() && f.name[0] == field[0] && f.name == field) return &f;
     return nullptr;
 }
 
@@ -88,7 +91,7 @@ ReadResult FieldCodec<Quat>::Read(const Json& j, Quat& out, ReadContext&) {
 
 ReadResult FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext&) {
     if (j.is_string()) {
-        std::string s = j.get<std::string>();
+        const std::string& s = j.get_ref<const std::string&>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"";
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
@@ -110,11 +113,11 @@ ReadResult FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext&) {
 
 ReadResult FieldCodec<Material>::Read(const Json& j, Material& out, ReadContext& ctx) {
     if (j.is_object()) {
-        for (auto& [key, value] : j.items()) {
-            if (key == "name") {
+        for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
+            if (std::string_view(key) == "name") {
                 if (!value.is_string()) return "/name: expected text";
-                out.name = value.get<std::string>();
-            } else if (key == "color") {
+                out.name = value.get_ref<const std::string&>();
+            } else if (std::string_view(key) == "color") {
                 if (auto e = FieldCodec<Color>::Read(value, out.color, ctx)) return "/color: " + *e;
             } else {
                 return "/" + key + ": unknown material property";

@@ -145,7 +145,7 @@ struct FieldCodec<std::string> {
     static constexpr const char* kind = "text";
     static ReadResult Read(const Json& j, std::string& out, ReadContext&) {
         if (!j.is_string()) return KindError(kind, j);
-        out = j.get<std::string>();
+        out = j.get_ref<const std::string&>();
         return {};
     }
 };
@@ -154,9 +154,9 @@ struct FieldCodec<E> {
     static constexpr const char* kind = "enum name";
     static ReadResult Read(const Json& j, E& out, ReadContext&) {
         if (!j.is_string()) return KindError(kind, j);
-        auto text = j.get<std::string>();
+        const std::string& text = j.get_ref<const std::string&>();
         for (auto& [name, v] : EnumNames<E>::values)
-            if (text == name) {
+            if (std::string_view(text) == name) {
                 out = v;
                 return {};
             }
@@ -215,7 +215,7 @@ struct FieldCodec<TemplateRef> {
             return {};
         }
         if (!j.is_string()) return KindError(kind, j);
-        out.name = j.get<std::string>();
+        out.name = j.get_ref<const std::string&>();
         if (!ctx.TemplateExists(out.name)) return "no template named \"" + out.name + "\"";
         return {};
     }
@@ -231,7 +231,7 @@ struct FieldCodec<Ref<SceneObject>> {
         }
         if (!j.is_string()) return KindError(kind, j);
         std::string error;
-        SceneObject* o = ctx.ResolveObject(j.get<std::string>(), error);
+        SceneObject* o = ctx.ResolveObject(j.get_ref<const std::string&>(), error);
         if (!o) return error;
         out = o;
         return {};
@@ -248,10 +248,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         }
         if (!j.is_string()) return KindError(kind, j);
         std::string error;
-        SceneObject* o = ctx.ResolveObject(j.get<std::string>(), error);
+        SceneObject* o = ctx.ResolveObject(j.get_ref<const std::string&>(), error);
         if (!o) return error;
         T* c = o->Get<T>();
-        if (!c) return "object \"" + j.get<std::string>() + "\" has no " + TypeOf<T>().name;
+        if (!c) return "object \"" + j.get_ref<const std::string&>() + "\" has no " + TypeOf<T>().name;
         out = c;
         return {};
     }

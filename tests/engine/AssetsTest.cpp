@@ -328,6 +328,21 @@ TEST_F(AssetsTest, WorldsShareEachParsedFileAndARewrittenFileIsReadAgain) {
     EXPECT_TRUE(problems.empty());
 }
 
+TEST_F(AssetsTest, AWorldLooksForATemplateFileAgainAfterClearCache) {
+    // A world keeps the file it found under a name, as it keeps the parsed file.
+    w.assets.Write("levels/moved.json", R"({"root": {"name": "from levels"}})");
+    SceneObject* first = w->Instantiate("moved");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "from levels");
+    w.assets.Write("templates/moved.json", R"({"root": {"name": "from templates"}})");
+    w->assets.ClearCache();
+    SceneObject* second = w->Instantiate("moved");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, "from templates") << "templates/ comes before levels/";
+    EXPECT_EQ(w->assets.FindTemplate("moved"), w.assets.path() / "templates" / "moved.json");
+    EXPECT_TRUE(w->assets.TemplateExists("moved"));
+}
+
 TEST(ScratchWorld, WithoutStorageReadsAndWritesNoDataDirectory) {
     test::TempDir data;
     data.Write("settings.json", R"({"level": 3})");
