@@ -109,10 +109,10 @@ public:
 
 private:
     friend class AssetBuilder;
-    // A template this world has found by name, and what it got of the file once it placed it.
+    // A template this world has found by name, and what it got of the file once it built it.
     struct TemplateFile {
         std::filesystem::path file;
-        const nlohmann::json* doc = nullptr;        // set by the first placement that reads it
+        const nlohmann::json* doc = nullptr;        // set by the first build of it
         const std::string* displayName = nullptr;  // likewise
     };
     TemplateFile* FindTemplateFile(std::string_view name) const;
@@ -128,6 +128,7 @@ private:
     // a world keeps what it found until ClearCache; a name not found is looked for every time.
     mutable std::map<std::string, TemplateFile, std::less<>> templates_;
     mutable std::map<std::string, std::filesystem::path, std::less<>> dataFiles_;
+    // The lists of builds not under way, kept with the room they grew to (see Assets.cpp).
     struct BuildScratch;
     std::vector<std::unique_ptr<BuildScratch>> spareScratch_;
 };
