@@ -114,16 +114,21 @@ private:
 // camera changes cut instead of blended. Run on the scene and again whenever objects come or go.
 class EyeCandySwitch {
 public:
+    // Objects are listed in creation order, so the ones made since the last call are at the end;
+    // nothing in the game switches these components on again once they are off.
     void Apply(World& world) {
-        if (world.objects().size() == seen_) return;
-        seen_ = world.objects().size();
-        for (SceneObject* o : world.objects()) {
-            Off<BladeTrail>(*o);
-            Off<FeedbackPlayer>(*o);
-            Off<WorldPanel>(*o);
-            Off<FollowTarget>(*o);
-            Off<CanvasRotationFixer>(*o);
-            if (auto* brain = o->Get<CameraBrain>()) brain->blendTime = 0;
+        const auto& objects = world.objects();
+        auto first = objects.end();
+        while (first != objects.begin() && (*(first - 1))->serial() > lastSeen_) --first;
+        for (auto it = first; it != objects.end(); ++it) {
+            SceneObject& o = **it;
+            Off<BladeTrail>(o);
+            Off<FeedbackPlayer>(o);
+            Off<WorldPanel>(o);
+            Off<FollowTarget>(o);
+            Off<CanvasRotationFixer>(o);
+            if (auto* brain = o.Get<CameraBrain>()) brain->blendTime = 0;
+            lastSeen_ = o.serial();
         }
     }
 
@@ -132,7 +137,7 @@ private:
     static void Off(SceneObject& o) {
         if (T* c = o.Get<T>(); c && c->enabled()) c->SetEnabled(false);
     }
-    size_t seen_ = static_cast<size_t>(-1);
+    uint64_t lastSeen_ = 0;
 };
 
 RoundResult Play(const RoundSetup& setup) {
