@@ -111,7 +111,8 @@ private:
 
 // The logic-only limit of a headless round: every step that only serves the eye switched off
 // (trails, feedback punches, world-space panels, the end cameras' following, canvas turning) and
-// camera changes cut instead of blended. Run on the scene and again whenever objects come or go.
+// camera changes cut instead of blended. Run on the scene and after every frame, on the objects
+// made since.
 class EyeCandySwitch {
 public:
     // Objects are listed in creation order, so the ones made since the last call are at the end;
