@@ -34,9 +34,6 @@ class TwinStickMotor;
 
 class AIManager : public Component {
 public:
-    /// Carried stacks poured into a base make one soldier for every this many.
-    static constexpr int kStacksPerSoldier = 3;
-
     /// The player's control on the worker's own object (creation). Every worker carries one.
     Ref<TwinStickMotor> stickMotor;
     /// The worker's rigid body (creation).

@@ -167,7 +167,7 @@ Sequence AIYedek::DisableTowerBricksIE() {
                 if (canvasGroup) canvasGroup->alpha = 1;
                 if (animator) animator->SetTrigger(anim::BrickIconTrigger(a));
                 brickImages.push_back(icon);
-                if ((collectedBricks + 1) % 3 == 0 && textNum == 0) {
+                if ((collectedBricks + 1) % kStacksPerSoldier == 0 && textNum == 0) {
                     if (auto* image = icon->Get<BrickImage>(); image && image->text) {
                         image->text->SetActive(true);
                         text = image->text;
@@ -261,7 +261,7 @@ Sequence AIYedek::FillBase() {
         if (stack) stack->SetActive(false);
     }
     if (collectedBricks > 2)
-        for (int round = 0; round < collectedBricks / 3; ++round) SpawnRound();
+        for (int round = 0; round < collectedBricks / kStacksPerSoldier; ++round) SpawnRound();
     if (gameManager && gameManager->gameState == GameState::Start) {
         collectedBricks = 0;
         Order(PlayState::GoToCollect);

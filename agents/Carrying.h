@@ -6,8 +6,10 @@
 
 namespace bs {
 
-/// The most stacks a worker carries; three make one soldier.
+/// The most stacks a worker carries.
 inline constexpr int kMostStacks = 27;
+/// Stacks poured into a base that make one soldier.
+inline constexpr int kStacksPerSoldier = 3;
 /// Seconds between two bricks of a blow flying onto the back.
 inline constexpr float kBrickStep = 0.025f;
 /// Seconds between two stacks' bricks poured off the back.

@@ -129,8 +129,8 @@ public:
             Off<FollowTarget>(o);
             Off<CanvasRotationFixer>(o);
             if (auto* brain = o.Get<CameraBrain>()) brain->blendTime = 0;
-            lastSeen_ = o.serial();
         }
+        if (first != objects.end()) lastSeen_ = objects.back()->serial();
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -30,11 +29,6 @@ constexpr float kRangedRangeSq = 12.0f;
 constexpr float kSpeed = 5.0f;
 // Seconds of real time before a ranged soldier may fire again after a hit.
 constexpr float kReload = 2.0f;
-
-template <class T>
-bool BitsEqual(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 float SquaredDistance(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;

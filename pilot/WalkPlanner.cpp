@@ -23,25 +23,24 @@ constexpr float kMargin = 10.0f;
 // FlatDistance without the library call: the planner measures a few distances for every cell
 // it looks at. Both squares are exact in double and the sum is rounded once, as std::hypot does
 // for floats here, so the two give the same bits; anything not finite goes to std::hypot.
-float FlatDist(Vec3 a, Vec3 b) {
+double FlatSquare(Vec3 a, Vec3 b) {
     const float fx = a.x - b.x, fz = a.z - b.z;
-    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
-    if (!std::isfinite(s)) return std::hypot(fx, fz);
+    return static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
+}
+float FlatDist(Vec3 a, Vec3 b) {
+    const double s = FlatSquare(a, b);
+    if (!std::isfinite(s)) return std::hypot(a.x - b.x, a.z - b.z);
     return static_cast<float>(std::sqrt(s));
 }
 
 // FlatDist(a, b) < d and FlatDist(a, b) > d, without the square root when the squares settle
 // it: the root of a sum at least d squared is at least d, rounded or not, and likewise for at most.
 bool Within(Vec3 a, Vec3 b, float d) {
-    const float fx = a.x - b.x, fz = a.z - b.z;
-    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
-    if (s >= static_cast<double>(d) * d) return false;
+    if (FlatSquare(a, b) >= static_cast<double>(d) * d) return false;
     return FlatDist(a, b) < d;
 }
 bool Beyond(Vec3 a, Vec3 b, float d) {
-    const float fx = a.x - b.x, fz = a.z - b.z;
-    const double s = static_cast<double>(fx) * fx + static_cast<double>(fz) * fz;
-    if (d >= 0 && s <= static_cast<double>(d) * d) return false;
+    if (d >= 0 && FlatSquare(a, b) <= static_cast<double>(d) * d) return false;
     return FlatDist(a, b) > d;
 }
 
@@ -92,7 +91,7 @@ bool WalkPlanner::Ground(Vec3 p) {
 bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
     const Vec3 c = CellCentre(ix, iz);
     for (const Keep& k : keep)
-        if (FlatDist(c, k.centre) < k.distance) return false;
+        if (Within(c, k.centre, k.distance)) return false;
     return FlatDist(c, to) < kGoalHole || GroundCell(ix, iz);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "agents/AIManager.h"
+#include "agents/Carrying.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "platform/engine/World.h"
@@ -21,8 +22,7 @@ const char* FirstRoundHints::HintName(Hint hint) {
 
 void FirstRoundHints::OnFirstFrame() {
     // Panels left on in the data file would show before the round starts.
-    for (const Ref<>* panel : {&moveHint, &chopHint, &padHint})
-        if (SceneObject* o = panel->Get()) o->SetActive(false);
+    SetPanels(Hint::None);
     shown_ = Hint::None;
     done_ = world().settings.GetInt(names::kHintsDoneKey, 0) != 0;
     if (done_) return;
@@ -35,17 +35,14 @@ void FirstRoundHints::OnFirstFrame() {
 
 FirstRoundHints::Hint FirstRoundHints::Choose(const AIManager& worker) {
     const Vec3 p = worker.gameObject().position();
-    if (!started_) {
-        started_ = true;
-        startPos_ = p;
-    }
+    if (!startPos_) startPos_ = p;
     // A worker that began to chop without walking far has learnt to move all the same.
-    if (!moved_ && (FlatDistance(p, startPos_) >= movedDistance || worker.playState != PlayState::GoToCollect))
+    if (!moved_ && (FlatDistance(p, *startPos_) >= movedDistance || worker.playState != PlayState::GoToCollect))
         moved_ = true;
     if (!moved_) return Hint::Move;
     // Chopping, pouring, the health tower and a stumble need no hint; walking about does.
     if (worker.playState != PlayState::GoToCollect || worker.fell) return Hint::None;
-    return worker.collectedBricks < AIManager::kStacksPerSoldier ? Hint::Chop : Hint::Pad;
+    return worker.collectedBricks < kStacksPerSoldier ? Hint::Chop : Hint::Pad;
 }
 
 void FirstRoundHints::OnLate() {
@@ -70,6 +67,10 @@ void FirstRoundHints::OnLate() {
 void FirstRoundHints::Show(Hint hint) {
     if (hint == shown_) return;
     shown_ = hint;
+    SetPanels(hint);
+}
+
+void FirstRoundHints::SetPanels(Hint hint) {
     const std::pair<Ref<>*, Hint> panels[] = {{&moveHint, Hint::Move}, {&chopHint, Hint::Chop}, {&padHint, Hint::Pad}};
     for (auto& [panel, which] : panels)
         if (SceneObject* o = panel->Get()) o->SetActive(which == hint);

@@ -8,6 +8,8 @@
 // The hints only read the round (the match manager and the player's worker) and switch their own
 // panels; they draw no random number and touch nothing the round reads, so a seeded round plays
 // the same with or without them.
+#include <optional>
+
 #include "platform/engine/Component.h"
 
 namespace bs {
@@ -44,6 +46,8 @@ public:
 
 private:
     void Show(Hint hint);
+    /// Switches on the panel of `hint` and off the others (all off for None).
+    void SetPanels(Hint hint);
     /// The hint for the worker's state; Move until it has walked movedDistance or begun to chop.
     Hint Choose(const AIManager& worker);
 
@@ -52,9 +56,8 @@ private:
     Hint shown_ = Hint::None;
     bool done_ = false;
     // Where the worker stood on the first frame of play, and whether it has walked off since.
-    bool started_ = false;
+    std::optional<Vec3> startPos_;
     bool moved_ = false;
-    Vec3 startPos_{0};
     // Soldiers the worker had made when the scene began: one more means the base was filled.
     int soldiersAtStart_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/engine/Log.h"
@@ -19,12 +18,6 @@ constexpr int kMaxLoopsPerFrame = 16;
 double ClipTime(const AnimState& s, double t) {
     if (s.loop) return std::fmod(t, static_cast<double>(s.length));
     return std::min(t, static_cast<double>(s.length));
-}
-
-// Whether two values are the same bit for bit (a write of one over the other changes nothing).
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // A data file's controller must be one the animation system can load (its own problems are
@@ -226,25 +219,20 @@ void Animator::ApplyTracks(const AnimState& s, double time) {
         const Binding& b = bindings[i];
         if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
-        // A transform write marks the object's world placement for working out again, which
-        // gives the same placement when the value was already there: such writes are left out.
         switch (track.property) {
-            case TrackProperty::Position: {
-                Vec3 p(track.held ? track.keys.front().value : track.Sample(t));
-                if (!SameBits(o->localPosition(), p)) o->SetLocalPosition(p);
+            case TrackProperty::Position:
+                o->SetLocalPosition(Vec3(track.held ? track.keys.front().value : track.Sample(t)));
                 break;
-            }
             case TrackProperty::Rotation:
+                // A held rotation already there is left alone without normalising it again.
                 if (!track.held)
                     o->SetLocalRotation(QuatFromEuler(Vec3(track.Sample(t))));
-                else if (!SameBits(o->localRotation(), track.heldRotationNormalised))
+                else if (!BitsEqual(o->localRotation(), track.heldRotationNormalised))
                     o->SetLocalRotation(track.heldRotation);
                 break;
-            case TrackProperty::Scale: {
-                Vec3 v(track.held ? track.keys.front().value : track.Sample(t));
-                if (!SameBits(o->localScale(), v)) o->SetLocalScale(v);
+            case TrackProperty::Scale:
+                o->SetLocalScale(Vec3(track.held ? track.keys.front().value : track.Sample(t)));
                 break;
-            }
             case TrackProperty::Color:
                 if (auto* g = static_cast<Graphic*>(b.part)) {
                     Vec4 v = track.Sample(t);

@@ -654,10 +654,14 @@ const std::string& Assets::DisplayName(const fs::path& file) const {
     return displayNames_.emplace(file.native(), std::move(name)).first->second;
 }
 
-void Assets::ClearCache() {
+void Assets::ForgetFound() {
     displayNames_.clear();
     templates_.clear();
     dataFiles_.clear();
+}
+
+void Assets::ClearCache() {
+    ForgetFound();
     for (auto& [key, doc] : cache_) SharedDocuments().Drop(key);
     cache_.clear();
 }

@@ -56,9 +56,7 @@ public:
 
     void SetRoot(std::filesystem::path root) {
         root_ = std::move(root);
-        displayNames_.clear();
-        templates_.clear();
-        dataFiles_.clear();
+        ForgetFound();
     }
     const std::filesystem::path& root() const { return root_; }
 
@@ -109,6 +107,8 @@ public:
 
 private:
     friend class AssetBuilder;
+    /// Forgets the templates, data files and display names found by name (not the parsed files).
+    void ForgetFound();
     // A template this world has found by name, and what it got of the file once it built it.
     struct TemplateFile {
         std::filesystem::path file;

@@ -4,6 +4,7 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #endif
 #include <cmath>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -35,6 +36,13 @@ inline Quat QuatFromEuler(Vec3 degrees) {
 }
 
 inline float SqrMagnitude(Vec3 v) { return glm::dot(v, v); }
+
+/// Whether two values hold the same bits (a write of one over the other changes nothing; unlike
+/// ==, 0 and -0 differ and a NaN equals itself).
+template <class T>
+bool BitsEqual(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 inline constexpr float kPi = 3.14159265358979f;
 

@@ -1,7 +1,6 @@
 #include "platform/engine/SceneObject.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
@@ -90,31 +89,22 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     UpdateHierarchyActivation(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-namespace {
-
 // Most objects are set to where they already are most frames (a soldier standing in a fight, a
 // bone holding its pose): writing the very same bits changes nothing, so the placements cached
 // in and under the object stay good.
-template <class T>
-bool Unchanged(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
 void SceneObject::SetLocalPosition(Vec3 p) {
-    if (Unchanged(p, localPosition_)) return;
+    if (BitsEqual(p, localPosition_)) return;
     localPosition_ = p;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalRotation(Quat q) {
     q = glm::normalize(q);
-    if (Unchanged(q, localRotation_)) return;
+    if (BitsEqual(q, localRotation_)) return;
     localRotation_ = q;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalScale(Vec3 s) {
-    if (Unchanged(s, localScale_)) return;
+    if (BitsEqual(s, localScale_)) return;
     localScale_ = s;
     MarkTransformChanged();
 }
@@ -202,7 +192,7 @@ void SceneObject::SetPosition(Vec3 p) {
 void SceneObject::SetRotation(Quat q) {
     q = glm::normalize(q);
     q = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-    if (Unchanged(q, localRotation_)) return;
+    if (BitsEqual(q, localRotation_)) return;
     localRotation_ = q;
     MarkTransformChanged();
 }

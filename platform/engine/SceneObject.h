@@ -31,7 +31,7 @@ class alignas(64) SceneObject {
     // rotation and scale (a chain of products up the parents), the matrix (a chain of matrix
     // products, the dear one), and the position (the parent's matrix applied to the local
     // position, or the local position itself at the root). An object whose rotation and scale
-    // or matrix is stale has every part stale in the objects under it.
+    // and matrix are both stale has every part stale in the objects under it.
     mutable bool matrixStale_ = true;
     mutable bool turnStale_ = true;
     mutable bool positionStale_ = true;

@@ -48,14 +48,14 @@ Vec3 NavMeshAgent::velocity() const { return velocity_; }
 bool NavMeshAgent::isOnNavMesh() const { return crowdIndex_ >= 0; }
 
 void NavMeshAgent::Warp(Vec3 position) {
-    if (auto* nav = world().System<NavigationSystem>())
+    if (auto* nav = Nav())
         nav->WarpAgent(*this, position);
     else
         gameObject().SetPosition(position);
 }
 
 void NavMeshAgent::ResetPath() {
-    if (auto* nav = world().System<NavigationSystem>()) nav->StopAgent(*this);
+    if (auto* nav = Nav()) nav->StopAgent(*this);
 }
 
 }  // namespace bs

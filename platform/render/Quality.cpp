@@ -30,10 +30,13 @@ QualityParams ParamsFor(Quality quality) {
     return {2048, 4};
 }
 
-Quality StoredQuality(const Settings& settings) {
-    const int v = settings.GetInt(kQualityKey, static_cast<int>(Quality::High));
-    if (v < static_cast<int>(Quality::Low) || v > static_cast<int>(Quality::High)) return Quality::High;
+std::optional<Quality> QualityFromInt(int v) {
+    if (v < static_cast<int>(Quality::Low) || v > static_cast<int>(Quality::High)) return std::nullopt;
     return static_cast<Quality>(v);
+}
+
+Quality StoredQuality(const Settings& settings) {
+    return QualityFromInt(settings.GetInt(kQualityKey, static_cast<int>(Quality::High))).value_or(Quality::High);
 }
 
 void StoreQuality(Settings& settings, Quality quality) { settings.SetInt(kQualityKey, static_cast<int>(quality)); }

@@ -29,6 +29,8 @@ QualityParams ParamsFor(Quality quality);
 /// Settings key of the chosen level: 0 low, 1 medium, 2 high (default high).
 inline constexpr const char* kQualityKey = "quality";
 /// The level kept in the settings; High when none is kept or the value is out of range.
+/// The level numbered `v` (as stored), or nothing for a number that names no level.
+std::optional<Quality> QualityFromInt(int v);
 Quality StoredQuality(const Settings& settings);
 void StoreQuality(Settings& settings, Quality quality);
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/World.h"
 #include "presentation/Grid.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -32,9 +33,7 @@ struct GridFixture {
 
 void ExpectAt(const SceneObject* tile, Vec3 p) {
     ASSERT_NE(tile, nullptr);
-    EXPECT_NEAR(tile->position().x, p.x, kTileEps);
-    EXPECT_NEAR(tile->position().y, p.y, kTileEps);
-    EXPECT_NEAR(tile->position().z, p.z, kTileEps);
+    test::ExpectNear(tile->position(), p, kTileEps);
 }
 
 TEST(Grid, DefaultFieldIs121NamedTilesRowByRowCentredOnTheOrigin) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kTight = 1e-4f;
 
-
 using test::Yaw;
 
 TEST(FollowTarget, KeepsTheHorizontalOffsetFromCreationAndItsOwnHeight) {

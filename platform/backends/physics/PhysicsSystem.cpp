@@ -13,7 +13,6 @@
 namespace bs {
 namespace {
 
-
 // Whether either side of a broadphase pair is a trigger, told by the proxies' groups alone (a
 // trigger, and only a trigger, enters the broadphase in kGroupTrigger, and goes as a whole when
 // it stops being one): no look at the collision objects themselves.
@@ -840,6 +839,7 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         Renew(pc.userData);
         if (solid) {
             dynamics->updateSingleAabb(pc.object.get());
+            pc.userData.boxRevision = pc.userData.revision;  // the step's box pass keeps this box
             WakeAround(*pc.object);  // and whatever it now runs into
         }
         pc.mobile = true;
@@ -918,9 +918,6 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
         auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         auto* ua = static_cast<PhysicsOwner*>(oa->getUserPointer());
         auto* ub = static_cast<PhysicsOwner*>(ob->getUserPointer());
-        const bool triggerA = ua->collider && ua->collider->trigger;
-        const bool triggerB = ub->collider && ub->collider->trigger;
-        if (!triggerA && !triggerB) continue;
         const bool mobileA = ua->body || ua->collider->mobile;
         const bool mobileB = ub->body || ub->collider->mobile;
         if (!mobileA && !mobileB) continue;

@@ -50,8 +50,8 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
         return nullptr;
     }
     auto renderer = std::make_unique<Renderer>(world, std::move(impl));
-    if (config.quality >= static_cast<int>(Quality::Low) && config.quality <= static_cast<int>(Quality::High)) {
-        renderer->quality_ = static_cast<Quality>(config.quality);
+    if (const std::optional<Quality> held = QualityFromInt(config.quality)) {
+        renderer->quality_ = *held;
         renderer->autoLower_ = false;
     } else {
         renderer->quality_ = StoredQuality(world.settings);

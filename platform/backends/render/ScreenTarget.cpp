@@ -27,9 +27,8 @@ GLenum WindowColorFormat() {
 }  // namespace
 
 void ScreenTarget::Begin(int width, int height, int samples) {
-    GLint maxSamples = 0;
-    if (samples > 0 && !failed_) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(samples, static_cast<int>(maxSamples));
+    if (samples > 0 && !failed_ && maxSamples_ < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    samples = std::min(samples, std::max(maxSamples_, 0));
     if (samples <= 1 || failed_) {
         Release();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -25,6 +25,7 @@ private:
     void Release();
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     GLenum format_ = 0;
+    GLint maxSamples_ = -1;  // the context's limit, asked once
     int width_ = 0, height_ = 0, samples_ = 0;
     GLint given_ = 0;
     bool failed_ = false;
