@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef BS_CHECK_TOUCHING_PIECES
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -340,6 +345,34 @@ bool ClearlyApart(const RoundedBox& a, const RoundedBox& b, btScalar slack) {
     return false;
 }
 
+// The shape Bullet tests at the least, for telling that two shapes touch: a box as its extents
+// inside the margin grown by the margin, wholly inside the box as Bullet sees it in every test
+// (some test the full box, some the rounded one); spheres and capsules as they are.
+bool AsInnerRoundedBox(const btCollisionShape& shape, const btTransform& t, RoundedBox& out) {
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return AsRoundedBox(shape, t, out);
+    const auto& box = static_cast<const btBoxShape&>(shape);
+    out.centre = t.getOrigin();
+    out.axes = t.getBasis();
+    out.half = box.getHalfExtentsWithoutMargin();
+    out.radius = box.getMargin();
+    return out.half.x() >= 0 && out.half.y() >= 0 && out.half.z() >= 0;
+}
+
+// True when the two shapes overlap by more than `slack` (each holds a ball about a point of its
+// core, and the two balls overlap by that much); false says nothing. The points are sought as in
+// ClearlyApart, stepping from one core to the other.
+bool ClearlyTouching(const RoundedBox& a, const RoundedBox& b, btScalar slack) {
+    const btScalar reach = a.radius + b.radius - slack;
+    if (reach <= 0) return false;
+    btVector3 onA = ClosestInBox(a, b.centre);
+    for (int step = 0; step < 5; ++step) {
+        const btVector3 onB = ClosestInBox(b, onA);
+        if ((onB - onA).length2() < reach * reach) return true;
+        onA = ClosestInBox(a, onB);
+    }
+    return false;
+}
+
 // The same for two objects, a compound one (made of such shapes) apart when all its pieces are.
 bool ClearlyApart(const btCollisionShape& sa, const btTransform& ta, const btCollisionShape& sb,
                   const btTransform& tb, btScalar slack) {
@@ -353,6 +386,61 @@ bool ClearlyApart(const btCollisionShape& sa, const btTransform& ta, const btCol
     if (sb.isCompound()) return ClearlyApart(sb, tb, sa, ta, slack);
     RoundedBox a, b;
     return AsRoundedBox(sa, ta, a) && AsRoundedBox(sb, tb, b) && ClearlyApart(a, b, slack);
+}
+
+// One piece of an object for TouchingPieces: its shape as both forms and its child index as
+// Bullet's contact tests number it (-1 for an object that is not compound).
+struct Piece {
+    RoundedBox outer, inner;
+    int index = -1;
+};
+
+// Lists up to `room` pieces of an object; false when some piece is no box, sphere or capsule or
+// there are more of them.
+bool PiecesOf(const btCollisionShape& shape, const btTransform& t, Piece* out, int room, int& count) {
+    count = 0;
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int n = compound.getNumChildShapes();
+        if (n > room) return false;
+        for (int i = 0; i < n; ++i) {
+            const btCollisionShape& child = *compound.getChildShape(i);
+            const btTransform ct = t * compound.getChildTransform(i);
+            if (!AsRoundedBox(child, ct, out[i].outer) || !AsInnerRoundedBox(child, ct, out[i].inner)) return false;
+            out[i].index = i;
+        }
+        count = n;
+        return true;
+    }
+    if (!AsRoundedBox(shape, t, out[0].outer) || !AsInnerRoundedBox(shape, t, out[0].inner)) return false;
+    out[0].index = -1;
+    count = 1;
+    return true;
+}
+
+// The touching (child index) pairs of two objects made of boxes, spheres and capsules, worked
+// out without Bullet when every pair of their pieces lies clearly apart or clearly overlaps:
+// Bullet finds the very same pairs then (a contact at no distance for each overlapping pair, none
+// for the others). False, with `hits` left empty, when some pair is too close to call or some
+// piece is of another kind: Bullet's own test decides then.
+bool TouchingPieces(const btCollisionShape& sa, const btTransform& ta, const btCollisionShape& sb,
+                    const btTransform& tb, btScalar apartSlack, btScalar touchSlack,
+                    std::vector<std::pair<int, int>>& hits) {
+    constexpr int kRoom = 8;
+    Piece a[kRoom], b[kRoom];
+    int na = 0, nb = 0;
+    if (sa.isCompound() && sb.isCompound()) return false;
+    if (!PiecesOf(sa, ta, a, kRoom, na) || !PiecesOf(sb, tb, b, kRoom, nb)) return false;
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j) {
+            if (ClearlyApart(a[i].outer, b[j].outer, apartSlack)) continue;
+            if (!ClearlyTouching(a[i].inner, b[j].inner, touchSlack)) {
+                hits.clear();
+                return false;
+            }
+            hits.emplace_back(a[i].index, b[j].index);
+        }
+    return true;
 }
 
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
@@ -892,6 +980,33 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
     // boxes of upright capsules and boxes turned on the ground often meet where they do not).
     if (ClearlyApart(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack)) return t.hits;
+    // Pieces that clearly overlap touch: by far more than Bullet's own sums could ever miss.
+    const btScalar touchSlack = 1e-2f;
+    const bool decided =
+        TouchingPieces(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack, touchSlack, t.hits);
+#ifdef BS_CHECK_TOUCHING_PIECES
+    {
+        static std::atomic<long> counts[2];
+        const long n = ++counts[decided ? 1 : 0];
+        if ((n & 0xffff) == 0)
+            std::fprintf(stderr, "TouchingPieces: %ld decided, %ld left to Bullet\n", counts[1].load(), counts[0].load());
+    }
+    if (decided) {
+        std::vector<std::pair<int, int>> fast = t.hits, slow;
+        PairCollector check;
+        check.a = oa;
+        check.hits = &slow;
+        check.m_collisionFilterMask = kGroupAll;
+        dynamics->contactPairTest(oa, ob, check);
+        std::sort(fast.begin(), fast.end());
+        std::sort(slow.begin(), slow.end());
+        if (fast != slow) {
+            std::fprintf(stderr, "TouchingPieces disagrees: %zu hits, Bullet %zu\n", fast.size(), slow.size());
+            std::abort();
+        }
+    }
+#endif
+    if (decided) return t.hits;
     PairCollector cb;
     cb.a = oa;
     cb.hits = &t.hits;
