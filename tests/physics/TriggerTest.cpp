@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
@@ -229,6 +232,94 @@ TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsOthersButNotItsOwnBody) {
     EXPECT_EQ(senseLog.others, std::vector<std::string>{"ground"});
     EXPECT_EQ(walkerLog.others, std::vector<std::string>{"ground"}) << "the body's object hears too";
     EXPECT_EQ(senseCollider.attachedRigidbody(), walker.Get<Rigidbody>());
+}
+
+// Boxes, spheres and capsules that clearly overlap or lie clearly apart are told apart without
+// Bullet's contact test, the others by it: either way each piece of a body touched reports, and
+// no other. The rig is a kinematic body of a box (x -2.5..-1.5), a ball (radius 0.5 about the
+// origin) and an upright pole (a capsule about x = 2, its caps' centres at y = +-0.5); a
+// static stone (a ball about z = -4) stands on its own.
+TEST_F(TriggerTest, EachTouchedPieceReportsWhetherDeepGrazingOrTurned) {
+    enum class Kind { Sphere, Box, Capsule };
+    struct Case {
+        const char* name;
+        Kind kind;
+        float size;  // sphere radius, box edge, capsule radius (a capsule lies along x, 6 long)
+        Vec3 at;
+        float turnY;  // degrees about y
+        std::vector<std::string> touched;
+    };
+    const Case cases[] = {
+        {"a sphere deep in the ball", Kind::Sphere, 0.5f, Vec3(0, 0.2f, 0), 0, {"ball"}},
+        {"a sphere between block and ball, into both", Kind::Sphere, 0.6f, Vec3(-1, 0, 0), 0, {"ball", "block"}},
+        {"a sphere just into the ball", Kind::Sphere, 0.5f, Vec3(0, 0.996f, 0), 0, {"ball"}},
+        {"a sphere just off the ball", Kind::Sphere, 0.5f, Vec3(0, 1.004f, 0), 0, {}},
+        {"a sphere on the pole's cap", Kind::Sphere, 0.3f, Vec3(2.3f, 1.2f, 0), 0, {"pole"}},
+        {"a box off the pole's cap, corner to it", Kind::Box, 1, Vec3(2.95f, 1.35f, 0), 0, {}},
+        {"a box just into the block's face", Kind::Box, 1, Vec3(-2, 0, 0.996f), 0, {"block"}},
+        {"a box just off the block's face", Kind::Box, 1, Vec3(-2, 0, 1.004f), 0, {}},
+        // Turned so that a face looks at the block's edge (x = -2.5, z = 0.5) from 0.004 off it
+        // or into it.
+        {"a turned box's face just off the block's edge", Kind::Box, 1, Vec3(-2.85638f, 0, 0.85638f), 45, {}},
+        {"a turned box's face just into the block's edge", Kind::Box, 1, Vec3(-2.85073f, 0, 0.85073f), 45,
+         {"block"}},
+        {"a box turned into block and ball", Kind::Box, 1, Vec3(-1, 0, 0), 45, {"ball", "block"}},
+        {"a box over the whole rig", Kind::Box, 5, Vec3(0), 0, {"ball", "block", "pole"}},
+        {"a capsule over the rig, into the pole's cap only", Kind::Capsule, 0.2f, Vec3(0, 0.9f, 0), 0, {"pole"}},
+        {"a capsule through the rig", Kind::Capsule, 0.2f, Vec3(0, 0, 0.5f), 0, {"ball", "block", "pole"}},
+        {"a capsule turned across the ball", Kind::Capsule, 0.2f, Vec3(0, 0, 0), 90, {"ball"}},
+        {"a sphere into the stone", Kind::Sphere, 0.5f, Vec3(0, 0, -3.2f), 0, {"stone"}},
+        {"a box just off the stone", Kind::Box, 1, Vec3(0, 0, -4 + 1.004f), 0, {}},
+        {"a capsule just into the stone", Kind::Capsule, 0.2f, Vec3(0, 0, -4 + 0.696f), 0, {"stone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld fresh;
+        SceneObject& rig = fresh->CreateObject("rig");
+        rig.Add<Rigidbody>().SetKinematic(true);
+        SceneObject& block = fresh->CreateObject("block", &rig);
+        block.SetLocalPosition(Vec3(-2, 0, 0));
+        block.Add<BoxCollider>();
+        fresh->CreateObject("ball", &rig).Add<SphereCollider>();
+        SceneObject& pole = fresh->CreateObject("pole", &rig);
+        pole.SetLocalPosition(Vec3(2, 0, 0));
+        pole.Add<CapsuleCollider>();
+        SceneObject& stone = fresh->CreateObject("stone");
+        stone.SetPosition(Vec3(0, 0, -4));
+        stone.Add<SphereCollider>();
+
+        SceneObject& probe = fresh->CreateObject("probe");
+        probe.SetPosition(Vec3(0, 20, 0));
+        Collider* shape = nullptr;
+        switch (c.kind) {
+            case Kind::Sphere: {
+                auto& s = probe.Add<SphereCollider>();
+                s.radius = c.size;
+                shape = &s;
+                break;
+            }
+            case Kind::Box:
+                probe.SetLocalScale(Vec3(c.size));
+                shape = &probe.Add<BoxCollider>();
+                break;
+            case Kind::Capsule: {
+                auto& s = probe.Add<CapsuleCollider>();
+                s.radius = c.size;
+                s.height = 6;
+                s.direction = 0;
+                shape = &s;
+                break;
+            }
+        }
+        shape->isTrigger = true;
+        auto& log = probe.Add<TriggerLog>();
+        fresh.Frames(2, kStep);
+        probe.SetPosition(c.at);  // a moved trigger meets static geometry too
+        probe.SetRotation(QuatFromEuler(Vec3(0, c.turnY, 0)));
+        fresh.Frames(2, kStep);
+        std::sort(log.others.begin(), log.others.end());
+        EXPECT_EQ(log.others, c.touched);
+    }
 }
 
 }  // namespace
