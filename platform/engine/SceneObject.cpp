@@ -111,9 +111,11 @@ void SceneObject::SetLocalScale(Vec3 s) {
 
 void SceneObject::MarkTransformChanged() {
     // Children of an object whose matrix and rotation are both stale are stale already: their
-    // parts are only ever worked out after their parent's.
+    // parts are only ever worked out after their parent's. An object left stale in every part
+    // has not been read since its serial last went up, so it needs no new one either.
     const bool childrenFresh = !matrixStale_ || !turnStale_;
     if (!childrenFresh && positionStale_) return;
+    ++placementSerial_;
     matrixStale_ = true;
     turnStale_ = true;
     positionStale_ = true;

@@ -35,6 +35,7 @@ class alignas(64) SceneObject {
     mutable bool matrixStale_ = true;
     mutable bool turnStale_ = true;
     mutable bool positionStale_ = true;
+    uint32_t placementSerial_ = 0;
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -94,6 +95,10 @@ public:
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
+    /// Goes up whenever the world position, rotation or scale may have changed since any of
+    /// them was last read (a move of this object or of one above it, a new parent): the same
+    /// number as when they were read says they are still what was read.
+    uint32_t placementSerial() const { return placementSerial_; }
     Mat4 localToWorld() const;
     Mat4 worldToLocal() const;
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }

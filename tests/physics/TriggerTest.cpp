@@ -322,5 +322,73 @@ TEST_F(TriggerTest, EachTouchedPieceReportsWhetherDeepGrazingOrTurned) {
     }
 }
 
+// Colliders without a body look again at their objects only when a placement may have changed:
+// every way of moving one (its own, through the objects above it, by a new parent) is seen, each
+// time. The stone (a small ball) sits under an arm under a base; each move takes it onto the
+// zone at x = 5 and back to where it was.
+TEST_F(TriggerTest, GeometryMovedThroughItsParentsIsFollowedEachTime) {
+    struct Rig {
+        SceneObject *base, *arm, *stone, *stand;
+    };
+    struct Move {
+        const char* name;
+        void (*onto)(const Rig&);
+        void (*back)(const Rig&);
+    };
+    const Move moves[] = {
+        {"the stone itself", [](const Rig& r) { r.stone->SetPosition(Vec3(5, 0, 0)); },
+         [](const Rig& r) { r.stone->SetPosition(Vec3(0, -5, 0)); }},
+        {"its parent", [](const Rig& r) { r.arm->SetPosition(Vec3(2.5f, -2.5f, 0)); },
+         [](const Rig& r) { r.arm->SetPosition(Vec3(-2.5f, -7.5f, 0)); }},
+        {"its grandparent, twice a frame",
+         [](const Rig& r) {
+             r.base->SetPosition(Vec3(0, 9, 0));
+             r.base->SetPosition(Vec3(5, 5, 0));
+         },
+         [](const Rig& r) {
+             r.base->SetPosition(Vec3(0, 9, 0));
+             r.base->SetPosition(Vec3(0));
+         }},
+        {"its grandparent turned", [](const Rig& r) { r.base->SetRotation(QuatFromEuler(Vec3(0, 0, 90))); },
+         [](const Rig& r) { r.base->SetRotation(Quat(1, 0, 0, 0)); }},
+        {"its parent scaled", [](const Rig& r) { r.arm->SetLocalScale(Vec3(3)); },
+         [](const Rig& r) { r.arm->SetLocalScale(Vec3(1)); }},
+        {"a new parent", [](const Rig& r) { r.stone->SetParent(r.stand, false); },
+         [](const Rig& r) { r.stone->SetParent(r.arm, false); }},
+    };
+    for (const Move& m : moves)
+        for (bool stoneIsTrigger : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (stoneIsTrigger ? ", the stone a trigger" : ", the zone a trigger"));
+            TestWorld fresh;
+            SceneObject& zone = fresh->CreateObject("zone");
+            zone.SetPosition(Vec3(5, 0, 0));
+            zone.Add<BoxCollider>().isTrigger = !stoneIsTrigger;
+            auto& zoneLog = zone.Add<TriggerLog>();
+            Rig r{};
+            r.stand = &fresh->CreateObject("stand");
+            r.stand->SetPosition(Vec3(2.5f, -2.5f, 0));
+            r.base = &fresh->CreateObject("base");
+            r.arm = &fresh->CreateObject("arm", r.base);
+            r.arm->SetLocalPosition(Vec3(-2.5f, -7.5f, 0));
+            r.stone = &fresh->CreateObject("stone", r.arm);
+            r.stone->SetLocalPosition(Vec3(2.5f, 2.5f, 0));  // at (0, -5, 0)
+            auto& ball = r.stone->Add<SphereCollider>();
+            ball.radius = 0.2f;
+            ball.isTrigger = stoneIsTrigger;
+            fresh.Frames(3, kStep);
+            ASSERT_TRUE(zoneLog.others.empty());
+            for (size_t round = 1; round <= 2; ++round) {
+                m.onto(r);
+                fresh.Frames(2, kStep);
+                EXPECT_EQ(zoneLog.others.size(), round) << "moved onto the zone";
+                m.back(r);
+                fresh.Frames(2, kStep);
+                EXPECT_EQ(zoneLog.others.size(), round) << "moved back";
+                EXPECT_NEAR(r.stone->position().y, -5, 1e-4f) << "back where it was";
+            }
+            EXPECT_EQ(zoneLog.others, (std::vector<std::string>{"stone", "stone"}));
+        }
+}
+
 }  // namespace
 }  // namespace bs::test

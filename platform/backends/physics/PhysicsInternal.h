@@ -64,6 +64,9 @@ struct alignas(64) PhysicsCollider {
     bool trigger = false;
     // Can move: part of a body, or static geometry its object's code has moved since.
     bool mobile = false;
+    // The object's placement serial when this last caught up with it (kNotFollowed: look again).
+    uint32_t followedSerial = kNotFollowed;
+    static constexpr uint32_t kNotFollowed = ~0u;
     Vec3 shapeScale{1};
     // Placement last handed to Bullet (as read from the object).
     Vec3 lastPosition{0};

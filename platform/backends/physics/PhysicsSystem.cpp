@@ -663,6 +663,7 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
     pc.lastRotation = o.rotation();
+    pc.followedSerial = PhysicsCollider::kNotFollowed;
     pc.object->setWorldTransform(
         btTransform(ToBt(pc.lastRotation), ToBt(pc.lastPosition + pc.lastRotation * pc.center)));
     // A trigger under a body moves with it.
@@ -903,7 +904,11 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
     // Solid colliders wake what rests on them when they change; triggers only move.
     const bool solid = !pc.trigger;
     const SceneObject& o = *pc.gameObject;
-    if (const Vec3 scale = o.lossyScale(); scale != pc.shapeScale) {
+    // Most stand still: an object whose placement has not changed since this last caught up
+    // with it would find nothing to do below.
+    if (o.placementSerial() == pc.followedSerial) return true;
+    const Vec3 scale = o.lossyScale();
+    if (scale != pc.shapeScale) {
         if (solid) WakeAround(*pc.object);  // whatever rested on it as it was
         if (Rescale(pc, scale)) {
             // Scaled in place: only its placement and box in the broadphase change.
@@ -932,6 +937,10 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         }
         pc.mobile = true;
     }
+    // Caught up, unless the object's placement is not a number somewhere (never equal to
+    // itself, so it is handed on every time).
+    if (scale == pc.shapeScale && p == pc.lastPosition && r == pc.lastRotation)
+        pc.followedSerial = o.placementSerial();
     return true;
 }
 
