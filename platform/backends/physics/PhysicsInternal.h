@@ -200,6 +200,11 @@ struct PhysicsSystem::Impl {
     // Brings a collider without a body to its object's present scale and placement. False when
     // it had to be rebuilt: it then sits at the end of `loose`, and its old slot holds another.
     bool FollowObject(PhysicsCollider& pc);
+    // Most stand still: a collider whose object's placement has not changed since it last caught
+    // up with it would find nothing to do in FollowObject.
+    static bool UpToDate(const PhysicsCollider& pc) {
+        return pc.gameObject->placementSerial() == pc.followedSerial;
+    }
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

@@ -895,7 +895,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     }
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
-        if (pc.trigger) continue;  // placed just before the trigger pass
+        if (pc.trigger || UpToDate(pc)) continue;  // triggers are placed just before the trigger pass
         if (!FollowObject(pc)) --i;
     }
 }
@@ -904,9 +904,6 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
     // Solid colliders wake what rests on them when they change; triggers only move.
     const bool solid = !pc.trigger;
     const SceneObject& o = *pc.gameObject;
-    // Most stand still: an object whose placement has not changed since this last caught up
-    // with it would find nothing to do below.
-    if (o.placementSerial() == pc.followedSerial) return true;
     const Vec3 scale = o.lossyScale();
     if (scale != pc.shapeScale) {
         if (solid) WakeAround(*pc.object);  // whatever rested on it as it was
@@ -1027,7 +1024,7 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
 void PhysicsSystem::Impl::FindTriggerPairs() {
     for (size_t i = 0; i < loose.size(); ++i) {
         PhysicsCollider& pc = *loose[i];
-        if (!pc.trigger) continue;
+        if (!pc.trigger || UpToDate(pc)) continue;
         if (!FollowObject(pc)) --i;
     }
     // The broadphase pairs as of the poses after this step.
