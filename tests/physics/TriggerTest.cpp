@@ -322,10 +322,10 @@ TEST_F(TriggerTest, EachTouchedPieceReportsWhetherDeepGrazingOrTurned) {
     }
 }
 
-// Colliders without a body look again at their objects only when a placement may have changed:
-// every way of moving one (its own, through the objects above it, by a new parent) is seen, each
-// time. The stone (a small ball) sits under an arm under a base; each move takes it onto the
-// zone at x = 5 and back to where it was.
+// Colliders without a body, and bodies, look again at their objects only when a placement may
+// have changed: every way of moving one (its own, through the objects above it, by a new parent)
+// is seen, each time. The stone (a small ball) sits under an arm under a base; each move takes it
+// onto the zone at x = 5 and back to where it was.
 TEST_F(TriggerTest, GeometryMovedThroughItsParentsIsFollowedEachTime) {
     struct Rig {
         SceneObject *base, *arm, *stone, *stand;
@@ -356,9 +356,21 @@ TEST_F(TriggerTest, GeometryMovedThroughItsParentsIsFollowedEachTime) {
         {"a new parent", [](const Rig& r) { r.stone->SetParent(r.stand, false); },
          [](const Rig& r) { r.stone->SetParent(r.arm, false); }},
     };
+    struct Stone {
+        const char* name;
+        bool trigger;
+        enum class Body { None, Kinematic, Dynamic } body;
+    };
+    const Stone kStones[] = {
+        {"the zone a trigger", false, Stone::Body::None},
+        {"the stone a trigger", true, Stone::Body::None},
+        {"the stone a kinematic body", false, Stone::Body::Kinematic},
+        {"the stone a dynamic body", false, Stone::Body::Dynamic},
+    };
     for (const Move& m : moves)
-        for (bool stoneIsTrigger : {false, true}) {
-            SCOPED_TRACE(std::string(m.name) + (stoneIsTrigger ? ", the stone a trigger" : ", the zone a trigger"));
+        for (const Stone& kind : kStones) {
+            SCOPED_TRACE(std::string(m.name) + ", " + kind.name);
+            const bool stoneIsTrigger = kind.trigger;
             TestWorld fresh;
             SceneObject& zone = fresh->CreateObject("zone");
             zone.SetPosition(Vec3(5, 0, 0));
@@ -375,6 +387,10 @@ TEST_F(TriggerTest, GeometryMovedThroughItsParentsIsFollowedEachTime) {
             auto& ball = r.stone->Add<SphereCollider>();
             ball.radius = 0.2f;
             ball.isTrigger = stoneIsTrigger;
+            if (kind.body != Stone::Body::None) {
+                Rigidbody& rb = Body(*r.stone, kind.body == Stone::Body::Kinematic);
+                rb.SetUseGravity(false);
+            }
             fresh.Frames(3, kStep);
             ASSERT_TRUE(zoneLog.others.empty());
             for (size_t round = 1; round <= 2; ++round) {

@@ -115,6 +115,9 @@ struct PhysicsBody {
     // The object's placement after the last write-back; a difference means code moved it.
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    // The object's placement serial as of lastPosition and lastRotation (kNotPlaced: look again).
+    uint32_t placedSerial = kNotPlaced;
+    static constexpr uint32_t kNotPlaced = ~0u;
     int listIndex = -1;  // in Impl::bodies
 };
 
@@ -173,6 +176,8 @@ struct PhysicsSystem::Impl {
     void RebuildBody(PhysicsBody& b);
     void ApplyBodySettings(PhysicsBody& b, bool force);
     void PlaceBody(PhysicsBody& b, bool teleport);
+    /// Notes that the body's last placement is its object's present one.
+    void NotePlaced(PhysicsBody& b);
     void Attach(Collider& c);
     void Detach(Collider& c);
 

@@ -700,6 +700,7 @@ void PhysicsSystem::Impl::ApplyBodySettings(PhysicsBody& b, bool force) {
     Rigidbody& rb = *b.owner;
     btRigidBody& body = *b.body;
     if (force || rb.isKinematic != b.kinematic || rb.mass != b.mass) {
+        b.placedSerial = PhysicsBody::kNotPlaced;  // a body turned kinematic was where Bullet had it
         b.kinematic = rb.isKinematic;
         b.mass = rb.mass;
         if (b.kinematic) {
@@ -766,6 +767,14 @@ void PhysicsSystem::Impl::PlaceBody(PhysicsBody& b, bool teleport) {
         // Kinematic: Bullet derives the body's velocity from the move since the last step.
         b.body->setWorldTransform(t);
     }
+    NotePlaced(b);
+}
+
+void PhysicsSystem::Impl::NotePlaced(PhysicsBody& b) {
+    // Unless the placement is not a number somewhere (never equal to itself: a dynamic body is
+    // then placed again every step).
+    const bool numbers = b.lastPosition == b.lastPosition && b.lastRotation == b.lastRotation;
+    b.placedSerial = numbers ? b.owner->gameObject().placementSerial() : PhysicsBody::kNotPlaced;
 }
 
 void PhysicsSystem::Impl::RebuildBody(PhysicsBody& b) {
@@ -888,6 +897,10 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
         else
             ApplyBodySettings(b, false);
         const SceneObject& o = rb.gameObject();
+        // Nothing to do while the object stands where it was last placed from or written back
+        // to: a dynamic body is placed again only when its object moved, and a kinematic one
+        // would be handed the very transform it has (Bullet leaves it where it is put).
+        if (o.placementSerial() == b.placedSerial) continue;
         if (b.kinematic)
             PlaceBody(b, false);
         else if (o.position() != b.lastPosition || o.rotation() != b.lastRotation)
@@ -952,6 +965,7 @@ void PhysicsSystem::Impl::WriteBack() {
         o.SetRotation(rot);
         b.lastPosition = o.position();
         b.lastRotation = o.rotation();
+        NotePlaced(b);
     }
 }
 
