@@ -700,7 +700,7 @@ void PhysicsSystem::Impl::ApplyBodySettings(PhysicsBody& b, bool force) {
     Rigidbody& rb = *b.owner;
     btRigidBody& body = *b.body;
     if (force || rb.isKinematic != b.kinematic || rb.mass != b.mass) {
-        b.placedSerial = PhysicsBody::kNotPlaced;  // a body turned kinematic was where Bullet had it
+        b.placedSerial = PhysicsBody::kNotPlaced;  // Bullet moved it while it was dynamic
         b.kinematic = rb.isKinematic;
         b.mass = rb.mass;
         if (b.kinematic) {
@@ -1005,6 +1005,7 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     const bool decided =
         TouchingPieces(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack, touchSlack, t.hits);
 #ifdef BS_CHECK_TOUCHING_PIECES
+    // A build with this defined asks Bullet as well and stops at the first answer that differs.
     {
         static std::atomic<long> counts[2];
         const long n = ++counts[decided ? 1 : 0];
