@@ -102,10 +102,69 @@ std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& inpu
 
 float Distance(const float* a, const float* b) { return dtVdist(a, b); }
 
+bool SameFloats(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * n) == 0; }
+
+// What the crowd's obstacle avoidance worked out for an agent with no move target (a worker
+// chopping or pouring its bricks) and no other agent near, and everything that went into it:
+// its place, radius, velocities and wanted speed and the wall segments round it (no other agent
+// is among its obstacles). The avoidance depends on nothing else, so while all of it stays the
+// same its answer is the same too. Without a target the crowd does not steer the agent and
+// leaves its desired velocity as it was; set to the kept answer with avoidance off for one
+// update, that velocity becomes the agent's new one unchanged, the very one the search would
+// have found, at none of its cost.
+struct StillAvoidance {
+    // A local boundary holds at most 8 segments; one with more is not kept.
+    static constexpr int kMaxSegments = 8;
+    bool kept = false;
+    float pos[3], vel[3], dvel[3], nvel[3];
+    float radius = 0, range = 0, desiredSpeed = 0;
+    unsigned char avoidanceType = 0;
+    float centre[3];
+    int segments = 0;
+    float segment[kMaxSegments][6];
+
+    // The agent's own inputs as the avoidance step of the coming update will see them: for a
+    // walking agent without a target on a valid polygon nothing before that step changes them.
+    void Take(const dtCrowdAgent& ag) {
+        dtVcopy(pos, ag.npos);
+        dtVcopy(vel, ag.vel);
+        dtVcopy(dvel, ag.dvel);
+        radius = ag.params.radius;
+        range = ag.params.collisionQueryRange;
+        desiredSpeed = ag.desiredSpeed;
+        avoidanceType = ag.params.obstacleAvoidanceType;
+    }
+    // After that update: the wall segments it avoided (the boundary is looked up before the
+    // avoidance and left alone after it) and the answer. Kept only when no agent was near.
+    void Finish(const dtCrowdAgent& ag) {
+        segments = ag.boundary.getSegmentCount();
+        if (ag.nneis != 0 || segments > kMaxSegments) return;
+        dtVcopy(centre, ag.boundary.getCenter());
+        for (int i = 0; i < segments; ++i) std::memcpy(segment[i], ag.boundary.getSegment(i), sizeof(segment[i]));
+        dtVcopy(nvel, ag.nvel);
+        kept = true;
+    }
+    // The agent, before an update, stands where it stood with the same wall segments (the
+    // crowd then keeps them: it looks them up again only when the agent has moved away from
+    // where they were looked up, or when they are no longer valid, which the caller checks).
+    bool Same(const dtCrowdAgent& ag) const {
+        if (!kept || ag.boundary.getSegmentCount() != segments) return false;
+        if (!SameFloats(pos, ag.npos, 3) || !SameFloats(vel, ag.vel, 3) || !SameFloats(dvel, ag.dvel, 3) ||
+            !BitsEqual(radius, ag.params.radius) || !BitsEqual(range, ag.params.collisionQueryRange) ||
+            !BitsEqual(desiredSpeed, ag.desiredSpeed) || avoidanceType != ag.params.obstacleAvoidanceType ||
+            !SameFloats(centre, ag.boundary.getCenter(), 3))
+            return false;
+        for (int i = 0; i < segments; ++i)
+            if (!SameFloats(segment[i], ag.boundary.getSegment(i), 6)) return false;
+        return true;
+    }
+};
+
 class DetourNavMeshBackend final : public NavMeshBackend {
 public:
     bool Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) override;
     void Clear() override {
+        active_.clear();
         crowd_.reset();
         query_.reset();
         mesh_.reset();
@@ -193,10 +252,17 @@ public:
     int AddAgent(Vec3 position, const NavAgentParams& params) override {
         if (!crowd_) return -1;
         dtCrowdAgentParams p = ToDetour(params);
-        return crowd_->addAgent(&position.x, &p);
+        const int index = crowd_->addAgent(&position.x, &p);
+        if (index >= 0) {
+            active_.push_back(index);
+            stills_[static_cast<size_t>(index)].kept = false;
+        }
+        return index;
     }
     void RemoveAgent(int index) override {
-        if (crowd_) crowd_->removeAgent(index);
+        if (!crowd_) return;
+        crowd_->removeAgent(index);
+        active_.erase(std::remove(active_.begin(), active_.end(), index), active_.end());
     }
     void SetAgentParams(int index, const NavAgentParams& params) override {
         if (!crowd_) return;
@@ -230,9 +296,7 @@ public:
         ag->corridor.movePosition(&position.x, query_.get(), &filter_);
         dtVcopy(ag->npos, ag->corridor.getPos());
     }
-    void Update(float dt) override {
-        if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
-    }
+    void Update(float dt) override;
     NavAgentState AgentState(int index) const override;
 
 private:
@@ -252,12 +316,76 @@ private:
         return p;
     }
 
+    // No other agent is near enough to `ag` (in crowd slot `index`) to be one of its obstacles,
+    // nor the other way round, with room to spare for rounding.
+    bool Alone(const dtCrowdAgent& ag, int index) const;
+
     NavMeshPtr mesh_;
     QueryPtr query_;
     CrowdPtr crowd_;
     dtQueryFilter filter_;
     int polygons_ = 0;
+    // The crowd slots in use, in the order they were taken.
+    std::vector<int> active_;
+    // Per crowd slot: the avoidance kept for it, and whether this update hands it back.
+    std::vector<StillAvoidance> stills_;
+    std::vector<unsigned char> replaying_;
+    std::vector<float> heldDvel_;
 };
+
+bool DetourNavMeshBackend::Alone(const dtCrowdAgent& ag, int index) const {
+    for (int other : active_) {
+        if (other == index) continue;
+        const dtCrowdAgent* b = crowd_->getAgent(other);
+        const double reach = static_cast<double>(std::max(ag.params.collisionQueryRange, b->params.collisionQueryRange));
+        const double dx = static_cast<double>(ag.npos[0]) - b->npos[0], dz = static_cast<double>(ag.npos[2]) - b->npos[2];
+        const double room = reach * 1.001 + 0.01;
+        if (dx * dx + dz * dz <= room * room) return false;
+    }
+    return true;
+}
+
+void DetourNavMeshBackend::Update(float dt) {
+    if (!crowd_ || dt <= 0) return;
+    // Agents at rest on their own get the avoidance kept for them when nothing it depends on has
+    // changed; the others are looked at afresh, and those at rest keep what the crowd finds.
+    for (int index : active_) {
+        const size_t i = static_cast<size_t>(index);
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        StillAvoidance& kept = stills_[i];
+        replaying_[i] = 0;
+        const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
+        const bool still = ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
+                           (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) &&
+                           query_->isValidPolyRef(ag->corridor.getFirstPoly(), filter);
+        if (!still) {
+            kept.kept = false;
+            continue;
+        }
+        if (kept.Same(*ag) && ag->boundary.isValid(query_.get(), filter) && Alone(*ag, index)) {
+            replaying_[i] = 1;
+            dtVcopy(&heldDvel_[i * 3], ag->dvel);
+            dtVcopy(ag->dvel, kept.nvel);
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        } else {
+            kept.kept = false;
+            replaying_[i] = 2;
+            kept.Take(*ag);
+        }
+    }
+    crowd_->update(dt, nullptr);
+    for (int index : active_) {
+        const size_t i = static_cast<size_t>(index);
+        if (replaying_[i] == 0) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
+        if (replaying_[i] == 1) {
+            dtVcopy(ag->dvel, &heldDvel_[i * 3]);
+            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        } else {
+            stills_[i].Finish(*ag);
+        }
+    }
+}
 
 bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
     Clear();
@@ -305,6 +433,11 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
         crowd->setObstacleAvoidanceParams(i, &avoid);
     }
 
+    stills_.assign(static_cast<size_t>(s.maxAgents), StillAvoidance{});
+    replaying_.assign(static_cast<size_t>(s.maxAgents), 0);
+    heldDvel_.assign(static_cast<size_t>(s.maxAgents) * 3, 0.0f);
+    active_.clear();
+    active_.reserve(static_cast<size_t>(s.maxAgents));
     polygons_ = built->polygons;
     mesh_ = std::move(mesh);
     query_ = std::move(query);
