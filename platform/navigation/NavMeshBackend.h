@@ -90,7 +90,10 @@ public:
     virtual NavAgentState AgentState(int index) const = 0;
 };
 
-/// The Recast/Detour implementation.
-std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend();
+/// The Recast/Detour implementation. An agent at rest with no other agent near is given back the
+/// avoidance the crowd last found for it while nothing that avoidance depends on has changed;
+/// with `keepRestingAvoidance` false every agent's is found afresh every update (the same
+/// results, more slowly: for checking that they are the same).
+std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance = true);
 
 }  // namespace bs

@@ -162,6 +162,7 @@ struct StillAvoidance {
 
 class DetourNavMeshBackend final : public NavMeshBackend {
 public:
+    explicit DetourNavMeshBackend(bool keepRestingAvoidance) : keepResting_(keepRestingAvoidance) {}
     bool Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) override;
     void Clear() override {
         active_.clear();
@@ -331,6 +332,7 @@ private:
     std::vector<StillAvoidance> stills_;
     std::vector<unsigned char> replaying_;
     std::vector<float> heldDvel_;
+    bool keepResting_;
 };
 
 bool DetourNavMeshBackend::Alone(const dtCrowdAgent& ag, int index) const {
@@ -362,7 +364,7 @@ void DetourNavMeshBackend::Update(float dt) {
             kept.kept = false;
             continue;
         }
-        if (kept.Same(*ag) && ag->boundary.isValid(query_.get(), filter) && Alone(*ag, index)) {
+        if (keepResting_ && kept.Same(*ag) && ag->boundary.isValid(query_.get(), filter) && Alone(*ag, index)) {
             replaying_[i] = 1;
             dtVcopy(&heldDvel_[i * 3], ag->dvel);
             dtVcopy(ag->dvel, kept.nvel);
@@ -640,6 +642,8 @@ NavAgentState DetourNavMeshBackend::AgentState(int index) const {
 
 }  // namespace
 
-std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend() { return std::make_unique<DetourNavMeshBackend>(); }
+std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance) {
+    return std::make_unique<DetourNavMeshBackend>(keepRestingAvoidance);
+}
 
 }  // namespace bs
