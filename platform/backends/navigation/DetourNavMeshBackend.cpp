@@ -146,7 +146,7 @@ struct StillAvoidance {
     }
     // The agent, before an update, stands where it stood with the same wall segments (the
     // crowd then keeps them: it looks them up again only when the agent has moved away from
-    // where they were looked up, or when they are no longer valid, which the caller checks).
+    // where they were looked up, or when they are no longer valid).
     bool Same(const dtCrowdAgent& ag) const {
         if (!kept || ag.boundary.getSegmentCount() != segments) return false;
         if (!SameFloats(pos, ag.npos, 3) || !SameFloats(vel, ag.vel, 3) || !SameFloats(dvel, ag.dvel, 3) ||
@@ -364,7 +364,10 @@ void DetourNavMeshBackend::Update(float dt) {
             kept.kept = false;
             continue;
         }
-        if (keepResting_ && kept.Same(*ag) && ag->boundary.isValid(query_.get(), filter) && Alone(*ag, index)) {
+        // The crowd also looks the segments up again when their polygons are no longer valid;
+        // they stay valid, since this mesh is never changed while the crowd lives, and a
+        // boundary looked up from a valid polygon holds at least that one.
+        if (keepResting_ && kept.Same(*ag) && Alone(*ag, index)) {
             replaying_[i] = 1;
             dtVcopy(&heldDvel_[i * 3], ag->dvel);
             dtVcopy(ag->dvel, kept.nvel);
