@@ -188,7 +188,7 @@ public:
         if (!query_) return false;
         dtPolyRef ref = 0;
         float pos[3];
-        dtStatus st = query_->findNearestPoly(&p.x, &extents.x, &filter_, &ref, pos);
+        dtStatus st = NearestPoly(&p.x, &extents.x, &ref, pos);
         if (dtStatusFailed(st) || ref == 0) return false;
         // Two pushes settle a point in a corner (one per wall).
         for (int pass = 0; pass < 2; ++pass) {
@@ -301,6 +301,38 @@ public:
     NavAgentState AgentState(int index) const override;
 
 private:
+    // findNearestPoly, with a wide box looked at through a small one first. The query measures
+    // every polygon whose bounds meet the box and keeps the first nearest in a fixed order, and
+    // a polygon outside the small box (half size kNear) is farther than kNear - climb from the
+    // point (a polygon right under or over it counts its height less the climb). So when the
+    // nearest in the small box is well within that, no other polygon of the wide box comes
+    // near it, and the wide box gives the very same polygon and point.
+    dtStatus NearestPoly(const float* p, const float* extents, dtPolyRef* ref, float* nearest) const {
+        constexpr float kNear = 4.0f;
+        if (extents[0] > kNear && extents[1] > kNear && extents[2] > kNear && kNear > climb_) {
+            const float small[3] = {kNear, kNear, kNear};
+            dtPolyRef found = 0;
+            float at[3];
+            bool over = false;
+            if (dtStatusSucceed(query_->findNearestPoly(p, small, &filter_, &found, at, &over)) && found != 0) {
+                float d;
+                if (over) {
+                    d = std::abs(p[1] - at[1]) - climb_;
+                    d = d > 0 ? d * d : 0;
+                } else {
+                    d = dtVdistSqr(p, at);
+                }
+                // Well within: a tenth to spare for the rounding of the distances measured.
+                if (d < 0.9f * (kNear - climb_) * (kNear - climb_)) {
+                    *ref = found;
+                    dtVcopy(nearest, at);
+                    return DT_SUCCESS;
+                }
+            }
+        }
+        return query_->findNearestPoly(p, extents, &filter_, ref, nearest);
+    }
+
     static dtCrowdAgentParams ToDetour(const NavAgentParams& params) {
         dtCrowdAgentParams p{};
         p.radius = params.radius;
@@ -326,6 +358,8 @@ private:
     CrowdPtr crowd_;
     dtQueryFilter filter_;
     int polygons_ = 0;
+    // The mesh's climb: how far above or below a polygon a point still counts as on it.
+    float climb_ = 0;
     // The crowd slots in use, in the order they were taken.
     std::vector<int> active_;
     // Per crowd slot: the avoidance kept for it, and whether this update hands it back.
@@ -444,6 +478,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     active_.clear();
     active_.reserve(static_cast<size_t>(s.maxAgents));
     polygons_ = built->polygons;
+    climb_ = static_cast<const dtNavMesh&>(*mesh).getTile(0)->header->walkableClimb;
     mesh_ = std::move(mesh);
     query_ = std::move(query);
     crowd_ = std::move(crowd);
