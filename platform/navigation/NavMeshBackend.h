@@ -60,6 +60,10 @@ public:
     virtual bool hasMesh() const = 0;
     /// Number of polygons in the mesh (0 without one).
     virtual int polygonCount() const = 0;
+    /// What the mesh was made from, as one shared object: meshes built from the same input are
+    /// made from the same one while the process keeps it, so anything worked out from a mesh
+    /// alone can be kept by it. Empty without a mesh.
+    virtual std::shared_ptr<const void> meshSource() const = 0;
 
     /// The mesh point nearest `p` within a box of half size `extents`.
     virtual bool NearestPoint(Vec3 p, Vec3 extents, Vec3& out) const = 0;

@@ -169,10 +169,12 @@ public:
         crowd_.reset();
         query_.reset();
         mesh_.reset();
+        built_.reset();
         polygons_ = 0;
     }
     bool hasMesh() const override { return crowd_ != nullptr; }
     int polygonCount() const override { return polygons_; }
+    std::shared_ptr<const void> meshSource() const override { return built_; }
 
     bool NearestPoint(Vec3 p, Vec3 extents, Vec3& out) const override {
         if (!query_) return false;
@@ -358,6 +360,7 @@ private:
     CrowdPtr crowd_;
     dtQueryFilter filter_;
     int polygons_ = 0;
+    std::shared_ptr<const BuiltMeshes::Mesh> built_;
     // The mesh's climb: how far above or below a polygon a point still counts as on it.
     float climb_ = 0;
     // The crowd slots in use, in the order they were taken.
@@ -482,6 +485,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     mesh_ = std::move(mesh);
     query_ = std::move(query);
     crowd_ = std::move(crowd);
+    built_ = std::move(built);
     return true;
 }
 
