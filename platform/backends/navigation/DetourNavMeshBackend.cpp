@@ -124,7 +124,7 @@ struct StillAvoidance {
     float segment[kMaxSegments][6];
 
     // The agent's own inputs as the avoidance step of the coming update will see them: for a
-    // walking agent without a target on a valid polygon nothing before that step changes them.
+    // walking agent without a target nothing before that step changes them.
     void Take(const dtCrowdAgent& ag) {
         dtVcopy(pos, ag.npos);
         dtVcopy(vel, ag.vel);
@@ -393,17 +393,17 @@ void DetourNavMeshBackend::Update(float dt) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(index);
         StillAvoidance& kept = stills_[i];
         replaying_[i] = 0;
-        const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
+        // A walking agent stands on a polygon of the mesh, which stays valid: the mesh is never
+        // changed while the crowd lives. So the crowd does not move it before the avoidance.
         const bool still = ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-                           (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) &&
-                           query_->isValidPolyRef(ag->corridor.getFirstPoly(), filter);
+                           (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE);
         if (!still) {
             kept.kept = false;
             continue;
         }
         // The crowd also looks the segments up again when their polygons are no longer valid;
-        // they stay valid, since this mesh is never changed while the crowd lives, and a
-        // boundary looked up from a valid polygon holds at least that one.
+        // they stay valid too, and a boundary looked up from a valid polygon holds at least that
+        // one.
         if (keepResting_ && kept.Same(*ag) && Alone(*ag, index)) {
             replaying_[i] = 1;
             dtVcopy(&heldDvel_[i * 3], ag->dvel);
