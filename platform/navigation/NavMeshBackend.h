@@ -95,9 +95,10 @@ public:
 };
 
 /// The Recast/Detour implementation. An agent at rest with no other agent near is given back the
-/// avoidance the crowd last found for it while nothing that avoidance depends on has changed;
-/// with `keepRestingAvoidance` false every agent's is found afresh every update (the same
-/// results, more slowly: for checking that they are the same).
+/// avoidance the crowd last found for it while nothing that avoidance depends on has changed,
+/// and once an update has left it exactly as it was it sits the next ones out; with
+/// `keepRestingAvoidance` false every agent is updated afresh every time (the same results, more
+/// slowly: for checking that they are the same).
 std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance = true);
 
 }  // namespace bs

@@ -123,9 +123,37 @@ struct StillAvoidance {
     int segments = 0;
     float segment[kMaxSegments][6];
 
+    // Whether an update from these very inputs left the agent exactly as it was: standing still
+    // (no velocity, none wanted) where it stood, on the same corridor and with the same wall
+    // segments. Then the next update from them does so again, and the agent can sit it out.
+    bool settled = false;
+    float corridorPos[3], corridorTarget[3];
+    dtPolyRef firstPoly = 0;
+    int pathCount = 0;
+    bool partial = false;
+
+    void TakeCorridor(const dtCrowdAgent& ag) {
+        dtVcopy(corridorPos, ag.corridor.getPos());
+        dtVcopy(corridorTarget, ag.corridor.getTarget());
+        firstPoly = ag.corridor.getFirstPoly();
+        pathCount = ag.corridor.getPathCount();
+        partial = ag.partial;
+    }
+    bool SameCorridor(const dtCrowdAgent& ag) const {
+        return SameFloats(corridorPos, ag.corridor.getPos(), 3) && SameFloats(corridorTarget, ag.corridor.getTarget(), 3) &&
+               firstPoly == ag.corridor.getFirstPoly() && pathCount == ag.corridor.getPathCount() && partial == ag.partial;
+    }
+    // After an update that handed the kept avoidance back, from inputs taken by TakeCorridor.
+    void Settle(const dtCrowdAgent& ag) {
+        const float zero[3] = {0, 0, 0};
+        settled = SameFloats(pos, ag.npos, 3) && SameFloats(vel, ag.vel, 3) && SameFloats(vel, zero, 3) &&
+                  SameFloats(nvel, zero, 3) && ag.nneis == 0 && SameCorridor(ag) && Same(ag);
+    }
+
     // The agent's own inputs as the avoidance step of the coming update will see them: for a
     // walking agent without a target nothing before that step changes them.
     void Take(const dtCrowdAgent& ag) {
+        settled = false;
         dtVcopy(pos, ag.npos);
         dtVcopy(vel, ag.vel);
         dtVcopy(dvel, ag.dvel);
@@ -405,6 +433,16 @@ void DetourNavMeshBackend::Update(float dt) {
         // they stay valid too, and a boundary looked up from a valid polygon holds at least that
         // one.
         if (keepResting_ && kept.Same(*ag) && Alone(*ag, index)) {
+            if (kept.settled && kept.SameCorridor(*ag)) {
+                // Settled: the update would leave it as it is but for the time it has had no
+                // path, which goes on counting as the crowd counts it. Not walking, the crowd
+                // passes it by (and no other agent is near enough to meet it).
+                replaying_[i] = 3;
+                ag->state = DT_CROWDAGENT_STATE_INVALID;
+                ag->targetReplanTime += dt;
+                continue;
+            }
+            kept.TakeCorridor(*ag);
             replaying_[i] = 1;
             dtVcopy(&heldDvel_[i * 3], ag->dvel);
             dtVcopy(ag->dvel, kept.nvel);
@@ -420,9 +458,12 @@ void DetourNavMeshBackend::Update(float dt) {
         const size_t i = static_cast<size_t>(index);
         if (replaying_[i] == 0) continue;
         dtCrowdAgent* ag = crowd_->getEditableAgent(index);
-        if (replaying_[i] == 1) {
+        if (replaying_[i] == 3) {
+            ag->state = DT_CROWDAGENT_STATE_WALKING;
+        } else if (replaying_[i] == 1) {
             dtVcopy(ag->dvel, &heldDvel_[i * 3]);
             ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            stills_[i].Settle(*ag);
         } else {
             stills_[i].Finish(*ag);
         }
