@@ -1,10 +1,10 @@
 // Agents at rest are given back the avoidance the crowd found for them while nothing it depends
 // on changes, and sit updates out once one has left them as they were. Here the same walks run in
 // two crowds, one that does so and one that updates every agent afresh every time, and every
-// agent must be where it is in the other, with
-// the same velocity, bit for bit, every frame: agents resting by a doorway and on a wall's edge,
-// one walking through the doorway past another, one coming to rest right beside another, a
-// resting agent made narrower, halted and sent off again.
+// agent must be where it is in the other, with the same velocity, bit for bit, every frame:
+// agents resting by a doorway and on a wall's edge, one walking through the doorway past another,
+// one coming to rest right beside another, a resting agent made narrower, halted and sent off
+// again.
 #include <gtest/gtest.h>
 
 #include <cstring>
