@@ -393,7 +393,9 @@ private:
     float climb_ = 0;
     // The crowd slots in use, in the order they were taken.
     std::vector<int> active_;
-    // Per crowd slot: the avoidance kept for it, and whether this update hands it back.
+    // Per crowd slot: the avoidance kept for it; what this update does about it (0 nothing, 1
+    // hands it back, 2 keeps what the crowd finds, 3 has the agent sit the update out); the
+    // agent's desired velocity while it holds the kept answer.
     std::vector<StillAvoidance> stills_;
     std::vector<unsigned char> replaying_;
     std::vector<float> heldDvel_;
@@ -415,7 +417,8 @@ bool DetourNavMeshBackend::Alone(const dtCrowdAgent& ag, int index) const {
 void DetourNavMeshBackend::Update(float dt) {
     if (!crowd_ || dt <= 0) return;
     // Agents at rest on their own get the avoidance kept for them when nothing it depends on has
-    // changed; the others are looked at afresh, and those at rest keep what the crowd finds.
+    // changed, or sit the update out once one has left them as they were; the others are looked
+    // at afresh, and those at rest keep what the crowd finds.
     for (int index : active_) {
         const size_t i = static_cast<size_t>(index);
         dtCrowdAgent* ag = crowd_->getEditableAgent(index);
