@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+
+#include "platform/engine/SharedFileCache.h"
 
 #include "platform/navigation/NavigationSystem.h"
 
@@ -60,11 +63,46 @@ bool NearSegment(Vec3 a, Vec3 b, const WalkPlanner::Keep& k) {
     return !(ex * ex + ez * ez >= reach * reach);
 }
 
+// The ground grids of the navmeshes in use, by what each mesh was made from. A cell's answer
+// depends on the mesh alone, so every planner on the same mesh may fill in and read the same
+// grid, on any thread: each cell is written with the one answer it can have. Kept while the
+// mesh is; ClearSharedFileCaches empties it too (a cold start in benchmarks).
+class SharedGround final : public detail::SharedFileCacheBase {
+public:
+    std::shared_ptr<std::atomic<uint8_t>[]> For(const std::shared_ptr<const void>& mesh, size_t cells) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(grids_, [](const Entry& e) { return e.mesh.expired(); });
+        for (const Entry& e : grids_)
+            if (!e.mesh.owner_before(mesh) && !mesh.owner_before(e.mesh)) return e.cells;
+        std::shared_ptr<std::atomic<uint8_t>[]> grid(new std::atomic<uint8_t>[cells]());
+        grids_.push_back(Entry{mesh, grid});
+        return grid;
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        grids_.clear();
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const void> mesh;
+        std::shared_ptr<std::atomic<uint8_t>[]> cells;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> grids_;
+};
+
+SharedGround& Grounds() {
+    static SharedGround grounds;
+    return grounds;
+}
+
 }  // namespace
 
 void WalkPlanner::Reset(const NavigationSystem* nav) {
     nav_ = nav && nav->hasNavMesh() ? nav : nullptr;
-    ground_.assign(static_cast<size_t>(kSide * kSide), 0);
+    reset_ = true;
+    ground_ = nav_ ? Grounds().For(nav_->meshSource(), static_cast<size_t>(kSide * kSide)) : nullptr;
 }
 
 Vec3 WalkPlanner::CellCentre(int ix, int iz) const {
@@ -74,17 +112,19 @@ Vec3 WalkPlanner::CellCentre(int ix, int iz) const {
 bool WalkPlanner::GroundCell(int ix, int iz) {
     if (ix < 0 || iz < 0 || ix >= kSide || iz >= kSide) return false;
     if (!nav_) return true;
-    uint8_t& known = ground_[static_cast<size_t>(iz * kSide + ix)];
+    std::atomic<uint8_t>& cell = ground_[static_cast<size_t>(iz * kSide + ix)];
+    uint8_t known = cell.load(std::memory_order_relaxed);
     if (known == 0) {
         const Vec3 c = CellCentre(ix, iz);
         Vec3 onMesh;
         known = nav_->SamplePosition(c, 1.0f, onMesh) && FlatDist(onMesh, c) <= kReach ? 1 : 2;
+        cell.store(known, std::memory_order_relaxed);
     }
     return known == 1;
 }
 
 bool WalkPlanner::Ground(Vec3 p) {
-    if (ground_.empty()) Reset(nav_);
+    if (!reset_) Reset(nav_);
     return GroundCell(static_cast<int>(std::floor(p.x / kCell)) + kHalf, static_cast<int>(std::floor(p.z / kCell)) + kHalf);
 }
 
@@ -96,7 +136,7 @@ bool WalkPlanner::Free(int ix, int iz, std::span<const Keep> keep, Vec3 to) {
 }
 
 bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHole) {
-    if (ground_.empty()) Reset(nav_);
+    if (!reset_) Reset(nav_);
     const float length = FlatDist(a, b);
     const int steps = static_cast<int>(length / kStep);
     // Only the places near the line can stop it.
@@ -116,7 +156,7 @@ bool WalkPlanner::Clear(Vec3 a, Vec3 b, std::span<const Keep> keep, bool goalHol
 
 bool WalkPlanner::Plan(Vec3 from, Vec3 to, std::span<const Keep> keep, std::vector<Vec3>& corners) {
     corners.clear();
-    if (ground_.empty()) Reset(nav_);
+    if (!reset_) Reset(nav_);
     kept_.clear();
     for (const Keep& k : keep)
         if (FlatDist(from, k.centre) >= k.distance && FlatDist(to, k.centre) >= k.distance + kGoalHole) kept_.push_back(k);

@@ -1,9 +1,12 @@
 #pragma once
 // The pilot's judgement of a way to walk: a grid of half-metre cells over the level, a cell
-// being ground when the navigation mesh lies under it (asked once per cell per scene), and some
+// being ground when the navigation mesh lies under it (asked once per cell per navmesh: the
+// answers are shared by every planner of the process on a mesh from the same geometry), and some
 // round places to keep out of (the crates that trip a loaded worker, the towers it would stop
 // to chop). It finds a short walk by A* and pulls it tight into a few corners.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,8 +52,9 @@ private:
     Vec3 CellCentre(int ix, int iz) const;
 
     const NavigationSystem* nav_ = nullptr;
-    // Per cell: 0 not asked yet, 1 ground, 2 no ground.
-    std::vector<uint8_t> ground_;
+    bool reset_ = false;
+    // Per cell: 0 not asked yet, 1 ground, 2 no ground; shared by the planners on this mesh.
+    std::shared_ptr<std::atomic<uint8_t>[]> ground_;
     // Working storage of the search, kept between plans.
     std::vector<float> cost_;
     std::vector<int> from_;

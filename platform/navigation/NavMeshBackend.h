@@ -60,6 +60,10 @@ public:
     virtual bool hasMesh() const = 0;
     /// Number of polygons in the mesh (0 without one).
     virtual int polygonCount() const = 0;
+    /// What the mesh was made from, as one shared object: meshes built from the same input are
+    /// made from the same one while the process keeps it, so anything worked out from a mesh
+    /// alone can be kept by it. Empty without a mesh.
+    virtual std::shared_ptr<const void> meshSource() const = 0;
 
     /// The mesh point nearest `p` within a box of half size `extents`.
     virtual bool NearestPoint(Vec3 p, Vec3 extents, Vec3& out) const = 0;
@@ -90,7 +94,11 @@ public:
     virtual NavAgentState AgentState(int index) const = 0;
 };
 
-/// The Recast/Detour implementation.
-std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend();
+/// The Recast/Detour implementation. An agent at rest with no other agent near is given back the
+/// avoidance the crowd last found for it while nothing that avoidance depends on has changed,
+/// and once an update has left it exactly as it was it sits the next ones out; with
+/// `keepRestingAvoidance` false every agent is updated afresh every time (the same results, more
+/// slowly: for checking that they are the same).
+std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance = true);
 
 }  // namespace bs

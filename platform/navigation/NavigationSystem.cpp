@@ -77,6 +77,8 @@ std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const Wor
 
 bool NavigationSystem::hasNavMesh() const { return backend_->hasMesh(); }
 
+std::shared_ptr<const void> NavigationSystem::meshSource() const { return backend_->meshSource(); }
+
 bool NavigationSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& out) const {
     if (!backend_->hasMesh() || maxDistance < 0) return false;
     Vec3 found;

@@ -26,6 +26,9 @@ public:
     static std::unique_ptr<NavigationSystem> Make(World& world, const WorldConfig& config);
 
     bool hasNavMesh() const;
+    /// What the navmesh was made from, the same object for every world whose scene gave the
+    /// same geometry (see NavMeshBackend::meshSource); empty without a navmesh.
+    std::shared_ptr<const void> meshSource() const;
     /// The mesh point nearest `position` no farther than `maxDistance`.
     bool SamplePosition(Vec3 position, float maxDistance, Vec3& out) const;
     /// The corners of the shortest walk over the mesh from `from` to `to` (both within

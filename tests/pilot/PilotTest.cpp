@@ -11,6 +11,8 @@
 #include "pilot/Pilot.h"
 #include "pilot/WalkPlanner.h"
 #include "platform/kit/TwinStickMotor.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -226,6 +228,39 @@ TEST(WalkPlannerTest, FindsTheGapInARowOfTowersOrGoesRoundTheEnd) {
         } else {
             EXPECT_GT(length, 18.0f);
         }
+    }
+}
+
+// The planner's ground answers are kept by the navmesh they came from and shared by every
+// planner on a mesh of the same geometry: a planner on other floors gets its own, even after
+// another planner has asked about the very same cells.
+TEST(WalkPlannerTest, GroundAnswersAreSharedOnlyOnTheSameMesh) {
+    struct Case {
+        const char* name;
+        Vec3 floorCentre;
+    } cases[] = {{"west", Vec3(-6, -0.5f, 0)}, {"east", Vec3(6, -0.5f, 0)}, {"west again", Vec3(-6, -0.5f, 0)}};
+    test::TestWorld worlds[3];
+    WalkPlanner planners[3];
+    NavigationSystem* navs[3];
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& floor = worlds[i]->CreateObject("floor");
+        floor.SetPosition(cases[i].floorCentre);
+        auto& box = floor.Add<BoxCollider>();
+        box.size = Vec3(10, 1, 10);
+        box.walkable = true;
+        navs[i] = worlds[i]->System<NavigationSystem>();
+        navs[i]->Rebuild();
+        ASSERT_TRUE(navs[i]->hasNavMesh());
+        planners[i].Reset(navs[i]);
+    }
+    EXPECT_EQ(navs[0]->meshSource(), navs[2]->meshSource());
+    EXPECT_NE(navs[0]->meshSource(), navs[1]->meshSource());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const bool west = cases[i].floorCentre.x < 0;
+        EXPECT_EQ(planners[i].Ground(Vec3(-6, 0, 0)), west);
+        EXPECT_EQ(planners[i].Ground(Vec3(6, 0, 0)), !west);
+        EXPECT_FALSE(planners[i].Ground(Vec3(0, 0, 20)));
     }
 }
 
