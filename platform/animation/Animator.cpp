@@ -258,7 +258,7 @@ void Animator::ApplyTracks(const AnimState& s, double time) {
 }
 
 void Animator::Evaluate(float dt) {
-    if (!EnsureLoaded()) return;
+    if (!data_ && !EnsureLoaded()) return;
     if (!bound_) Rebind();
     // An event may swap the controller; everything below holds on to this one (the animation
     // system keeps every controller it loaded, so it outlives the swap).
