@@ -207,9 +207,9 @@ struct ObjectKeys {
 // it made (each under one made before it, or under the build's parent), what it set on them,
 // the components it added and the fields it read into them. A later build of the same file
 // takes the same steps with the same values, so the world ends the same, without looking
-// through the file, its ids or the component and field names again. The steps are worked out
-// by the first build of a file in the process and shared, never changed, by every world that
-// finds the same parsed files under the names placed (Assets::Accepts).
+// through the file, its ids or the component and field names again. The steps are taken down by
+// the first build of a file in the process that has none to follow, and shared, never changed,
+// by every world that finds the same parsed files under the names placed (Assets::Accepts).
 struct Assets::BuildPlan {
     enum class Kind : uint8_t { Object, Name, Tag, Active, Position, Rotation, Scale, Component, Enabled };
     struct Step {
@@ -986,13 +986,11 @@ std::shared_ptr<const Assets::BuildPlan> Assets::PlanFor(const fs::path& file, c
 
 namespace {
 // The steps a build took down, to keep when the build went without a problem.
-std::shared_ptr<const Assets::BuildPlan> Keep(Assets& assets, PlanRecorder& rec, const fs::path& file,
-                                              std::shared_ptr<const Json> doc) {
+std::shared_ptr<const Assets::BuildPlan> Keep(PlanRecorder& rec, const fs::path& file, std::shared_ptr<const Json> doc) {
     if (rec.broken || !doc) return nullptr;
     rec.plan.doc = std::move(doc);
     auto plan = std::make_shared<const Assets::BuildPlan>(std::move(rec.plan));
     Plans().Put(file.lexically_normal().string(), plan);
-    (void)assets;
     return plan;
 }
 }  // namespace
@@ -1057,7 +1055,7 @@ SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions
             }
             return nullptr;
         }
-        file->plan = Keep(*this, rec, file->file, Held(file->file));
+        file->plan = Keep(rec, file->file, Held(file->file));
     }
     if (options.position) root->SetPosition(*options.position);
     if (options.rotation) root->SetRotation(*options.rotation);
@@ -1096,7 +1094,7 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
         b.Discard();
         return false;
     }
-    Keep(*this, rec, *file, Held(*file));
+    Keep(rec, *file, Held(*file));
     b.RunCreation();
     return true;
 }
