@@ -220,18 +220,26 @@ void Animator::ApplyTracks(const AnimState& s, double time) {
         if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
         switch (track.property) {
+            // A held value already there is left alone here rather than in the setter: most
+            // of the tracks are held.
             case TrackProperty::Position:
-                o->SetLocalPosition(Vec3(track.held ? track.keys.front().value : track.Sample(t)));
+                if (!track.held)
+                    o->SetLocalPosition(Vec3(track.Sample(t)));
+                else if (const Vec3 v(track.keys.front().value); !BitsEqual(o->localPosition(), v))
+                    o->SetLocalPosition(v);
                 break;
             case TrackProperty::Rotation:
-                // A held rotation already there is left alone without normalising it again.
+                // Nor is a held rotation normalised again.
                 if (!track.held)
-                    o->SetLocalRotation(QuatFromEuler(Vec3(track.Sample(t))));
+                    o->SetLocalRotation(track.SampleRotation(t));
                 else if (!BitsEqual(o->localRotation(), track.heldRotationNormalised))
                     o->SetLocalRotation(track.heldRotation);
                 break;
             case TrackProperty::Scale:
-                o->SetLocalScale(Vec3(track.held ? track.keys.front().value : track.Sample(t)));
+                if (!track.held)
+                    o->SetLocalScale(Vec3(track.Sample(t)));
+                else if (const Vec3 v(track.keys.front().value); !BitsEqual(o->localScale(), v))
+                    o->SetLocalScale(v);
                 break;
             case TrackProperty::Color:
                 if (auto* g = static_cast<Graphic*>(b.part)) {
@@ -250,7 +258,7 @@ void Animator::ApplyTracks(const AnimState& s, double time) {
 }
 
 void Animator::Evaluate(float dt) {
-    if (!EnsureLoaded()) return;
+    if (!data_ && !EnsureLoaded()) return;
     if (!bound_) Rebind();
     // An event may swap the controller; everything below holds on to this one (the animation
     // system keeps every controller it loaded, so it outlives the swap).

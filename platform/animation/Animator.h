@@ -23,10 +23,29 @@ class UiRect;
 /// then the state's tracks are applied. Exit times are read before the advance, so a transition
 /// at the clip's end is taken on the frame after the end was reached.
 class Animator : public Component {
+    // First, beside the component's own fields: what every frame reads shares their cache lines
+    // (the names and the rarely used lists come after).
+    struct LayerState;
+    struct Binding;
+    mutable std::shared_ptr<const AnimatorController> data_;
+    // Parameter values changed so far (from 1): a layer that found no transition to take looks
+    // again only after the count moved.
+    uint64_t valueChanges_ = 1;
+    mutable std::vector<LayerState> layers_;
+    mutable std::vector<uint8_t> values_;
+    // One for each track of the controller, in the order of AnimState::firstTrack.
+    std::vector<Binding> bindings_;
+
+public:
+    float speed = 1;
+
+private:
+    bool bound_ = false;
+    mutable bool loadTried_ = false;
+
 public:
     /// Controller name: assets/animators/<controller>.json.
     std::string controller;
-    float speed = 1;
 
     // Parameters. A name the controller lacks is ignored, with one log line per name.
     void SetBool(std::string_view name, bool value);
@@ -88,16 +107,6 @@ private:
     void Raise(const AnimEvent& e);
     void ApplyTracks(const AnimState& s, double time);
 
-    mutable std::shared_ptr<const AnimatorController> data_;
-    mutable bool loadTried_ = false;
-    mutable std::vector<uint8_t> values_;
-    // Parameter values changed so far (from 1): a layer that found no transition to take looks
-    // again only after the count moved.
-    uint64_t valueChanges_ = 1;
-    mutable std::vector<LayerState> layers_;
-    // One for each track of the controller, in the order of AnimState::firstTrack.
-    std::vector<Binding> bindings_;
-    bool bound_ = false;
     std::vector<ParamId> unheardEvents_;
 };
 

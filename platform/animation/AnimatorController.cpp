@@ -1,6 +1,7 @@
 #include "platform/animation/AnimatorController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Reflect.h"
 
@@ -323,6 +324,18 @@ void Prepare(AnimLayer& layer, int& tracks) {
                 t.heldRotation = QuatFromEuler(Vec3(t.keys.front().value));
                 t.heldRotationNormalised = glm::normalize(t.heldRotation);
             }
+            if (!t.held && t.property == TrackProperty::Rotation) {
+                // The axes as QuatFromEuler turns them: y, then x, then z.
+                static constexpr int kComponent[3] = {1, 0, 2};
+                static const Vec3 kAxis[3] = {Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
+                for (int a = 0; a < 3; ++a) {
+                    const float first = t.keys.front().value[kComponent[a]];
+                    bool steady = !(first == 0 && std::signbit(first));
+                    for (const AnimKey& k : t.keys) steady = steady && BitsEqual(k.value[kComponent[a]], first);
+                    t.steady[a] = steady;
+                    if (steady) t.steadyTurn[a] = glm::angleAxis(glm::radians(Vec3(first)).x, kAxis[a]);
+                }
+            }
         }
     }
     layer.tried.clear();
@@ -351,6 +364,15 @@ Vec4 AnimTrack::Sample(float t) const {
     float span = b.time - a.time;
     float f = span > 0 ? (t - a.time) / span : 1.0f;
     return a.value + (b.value - a.value) * f;
+}
+
+Quat AnimTrack::SampleRotation(float t) const {
+    // QuatFromEuler's arithmetic, in its order.
+    const Vec3 r = glm::radians(Vec3(Sample(t)));
+    const Quat y = steady[0] ? steadyTurn[0] : glm::angleAxis(r.y, Vec3(0, 1, 0));
+    const Quat x = steady[1] ? steadyTurn[1] : glm::angleAxis(r.x, Vec3(1, 0, 0));
+    const Quat z = steady[2] ? steadyTurn[2] : glm::angleAxis(r.z, Vec3(0, 0, 1));
+    return y * x * z;
 }
 
 int AnimLayer::FindState(std::string_view n) const {

@@ -101,6 +101,14 @@ struct AnimTrack {
     /// it (normalised).
     Quat heldRotation{1, 0, 0, 0};
     Quat heldRotationNormalised{1, 0, 0, 0};
+    /// A keyed rotation whose angle about an axis (y, x, z, in the order they are turned) is
+    /// the same at every time: that turn, made once. A sample between two keys gives back their
+    /// shared angle exactly, except -0 (between the keys it comes out +0), which is never steady.
+    bool steady[3] = {false, false, false};
+    Quat steadyTurn[3] = {Quat(1, 0, 0, 0), Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
+    /// The rotation of a keyed rotation track at `t`: QuatFromEuler of the sample, with the
+    /// steady turns taken as made.
+    Quat SampleRotation(float t) const;
 };
 
 struct AnimState {

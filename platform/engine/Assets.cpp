@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
@@ -202,12 +203,151 @@ struct ObjectKeys {
 
 }  // namespace
 
+// What a build of a file that went without a problem did to the world, in order: the objects
+// it made (each under one made before it, or under the build's parent), what it set on them,
+// the components it added and the fields it read into them. A later build of the same file
+// takes the same steps with the same values, so the world ends the same, without looking
+// through the file, its ids or the component and field names again. The steps are taken down by
+// the first build of a file in the process that has none to follow, and shared, never changed,
+// by every world that finds the same parsed files under the names placed (Assets::Accepts).
+struct Assets::BuildPlan {
+    enum class Kind : uint8_t { Object, Name, Tag, Active, Position, Rotation, Scale, Component, Enabled };
+    struct Step {
+        Kind kind;
+        bool flag = false;  // Active, Enabled
+        // The object's index in making order (Object: its parent's, -1 for the build's parent;
+        // Enabled: the component's index).
+        int target = -1;
+        int text = -1;  // Name, Tag: into texts
+        const TypeInfo* type = nullptr;  // Component
+        Vec3 v{0};                       // Position, Scale
+        Quat q{1, 0, 0, 0};              // Rotation
+    };
+    struct Field {
+        int component;
+        const FieldInfo* field;
+        const Json* value;  // in one of the files below
+        // Its references, in the order the field's reader asks for them: found[first, end).
+        int first, end;
+    };
+    std::vector<Step> steps;
+    std::vector<std::string> texts;
+    std::vector<Field> fields;
+    // Each reference a field asked for: the id and the index of the object it named.
+    std::vector<std::pair<std::string, int>> found;
+    int objects = 0;
+    int components = 0;
+    // What the build relied on: the file, the templates placed (by name, in this file or under
+    // it), and the templates and data files that fields named.
+    std::shared_ptr<const Json> doc;
+    std::vector<std::pair<std::string, std::shared_ptr<const Json>>> templates;
+    std::vector<std::string> templateNames;
+    std::vector<std::pair<std::string, std::string>> dataFiles;
+};
+
+namespace {
+
+// The steps of the builds of the process by file (the key Assets::Load uses). A file rewritten
+// on disk parses to another document, which the steps of the old one do not match.
+class SharedPlans final : public detail::SharedFileCacheBase {
+public:
+    std::shared_ptr<const Assets::BuildPlan> Find(const std::string& key) const {
+        std::lock_guard lock(mutex_);
+        auto it = plans_.find(key);
+        return it == plans_.end() ? nullptr : it->second;
+    }
+    void Put(const std::string& key, std::shared_ptr<const Assets::BuildPlan> plan) {
+        std::lock_guard lock(mutex_);
+        plans_[key] = std::move(plan);
+    }
+    void Drop(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        plans_.erase(key);
+    }
+    void Clear() override {
+        std::lock_guard lock(mutex_);
+        plans_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const Assets::BuildPlan>> plans_;
+};
+
+SharedPlans& Plans() {
+    static SharedPlans plans;
+    return plans;
+}
+
+}  // namespace
+
 // The lists one build works in. The world keeps them between builds, with the room they grew
 // to: a level reads thousands of fields, and a soldier is built every few seconds.
 struct Assets::BuildScratch {
     std::vector<PointerStep> steps;
     std::vector<PendingField> pending;
     std::vector<Component*> components;
+    std::vector<SceneObject*> objects;  // a build that follows a plan: the objects in making order
+};
+
+// A build taking down its steps as it goes (see BuildPlan).
+struct PlanRecorder {
+    Assets::BuildPlan plan;
+    std::unordered_map<const SceneObject*, int> objects;
+    std::unordered_map<const Component*, int> components;
+    // Something could not be taken down: the build is not kept as steps.
+    bool broken = false;
+
+    using Kind = Assets::BuildPlan::Kind;
+    Assets::BuildPlan::Step& Add(Kind kind, const SceneObject& o) {
+        Assets::BuildPlan::Step& step = plan.steps.emplace_back();
+        step.kind = kind;
+        step.target = IndexOf(o);
+        return step;
+    }
+    int IndexOf(const SceneObject& o) {
+        auto it = objects.find(&o);
+        if (it == objects.end()) {
+            broken = true;
+            return -1;
+        }
+        return it->second;
+    }
+    int IndexOf(const Component& c) {
+        auto it = components.find(&c);
+        if (it == components.end()) {
+            broken = true;
+            return -1;
+        }
+        return it->second;
+    }
+    void Made(const SceneObject& o, const SceneObject* parent) {
+        Assets::BuildPlan::Step& step = plan.steps.emplace_back();
+        step.kind = Kind::Object;
+        auto it = parent ? objects.find(parent) : objects.end();
+        step.target = it == objects.end() ? -1 : it->second;
+        objects.emplace(&o, plan.objects++);
+    }
+    void Text(Kind kind, const SceneObject& o, const std::string& text) {
+        Add(kind, o).text = static_cast<int>(plan.texts.size());
+        plan.texts.push_back(text);
+    }
+    void Added(const Component& c, const SceneObject& o) {
+        Add(Kind::Component, o).type = &c.type();
+        components.emplace(&c, plan.components++);
+    }
+    void Enabled(const Component& c, bool enabled) {
+        Assets::BuildPlan::Step& step = plan.steps.emplace_back();
+        step.kind = Kind::Enabled;
+        step.target = IndexOf(c);
+        step.flag = enabled;
+    }
+    void Placed(const std::string& name, std::shared_ptr<const Json> doc) {
+        for (auto& [placed, held] : plan.templates)
+            if (placed == name) return;
+        if (!doc) broken = true;
+        plan.templates.emplace_back(name, std::move(doc));
+    }
 };
 
 Assets::Assets(World& world) : world_(world) {}
@@ -247,6 +387,12 @@ public:
         roots_.clear();
     }
     void AddRoot(SceneObject* o) { roots_.push_back(o); }
+    // Takes down the steps of this build in `recorder`.
+    void Record(PlanRecorder& recorder) { rec_ = &recorder; }
+    // Takes the steps of `plan` under `parent`: the objects and components are made and the
+    // fields read as the build that took them down did. The first object made, or nullptr with a
+    // problem (then nothing made is kept).
+    SceneObject* Follow(const Assets::BuildPlan& plan, SceneObject* parent, const std::string& file);
     Scope& NewScope(const std::string& file) {
         Scope& scope = scopes_.emplace_back();
         scope.file = &file;
@@ -302,6 +448,7 @@ private:
     std::vector<std::string_view> templateStack_;
     // Objects being built, outermost first, through children and placed templates alike.
     int depth_ = 0;
+    PlanRecorder* rec_ = nullptr;
 };
 
 namespace {
@@ -315,12 +462,65 @@ public:
     }
     bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
     bool DataFileExists(std::string_view folder, std::string_view name) override {
-        return assets_.FindDataFile(folder, name).has_value();
+        return assets_.DataFileExists(folder, name);
     }
 
 private:
     Assets& assets_;
     Scope& scope_;
+};
+
+// Reads as ScopeContext does, taking down what the reader found.
+class RecordingContext : public ReadContext {
+public:
+    RecordingContext(Assets& assets, Scope& scope, PlanRecorder& rec) : inner_(assets, scope), rec_(rec) {}
+    SceneObject* ResolveObject(const std::string& id, std::string& error) override {
+        SceneObject* o = inner_.ResolveObject(id, error);
+        if (o) rec_.plan.found.emplace_back(id, rec_.IndexOf(*o));
+        return o;
+    }
+    bool TemplateExists(const std::string& name) override {
+        const bool found = inner_.TemplateExists(name);
+        if (found) rec_.plan.templateNames.push_back(name);
+        return found;
+    }
+    bool DataFileExists(std::string_view folder, std::string_view name) override {
+        const bool found = inner_.DataFileExists(folder, name);
+        if (found) rec_.plan.dataFiles.emplace_back(folder, name);
+        return found;
+    }
+
+private:
+    ScopeContext inner_;
+    PlanRecorder& rec_;
+};
+
+// Reads a plan's fields: each reference finds the object the first build found for it (the
+// reader asks for the same ids in the same order, as it reads the same values).
+class PlanContext : public ReadContext {
+public:
+    PlanContext(Assets& assets, const Assets::BuildPlan& plan, const std::vector<SceneObject*>& objects)
+        : assets_(assets), plan_(plan), objects_(objects) {}
+    void Start(const Assets::BuildPlan::Field& f) {
+        next_ = f.first;
+        end_ = f.end;
+    }
+    SceneObject* ResolveObject(const std::string& id, std::string& error) override {
+        if (next_ < end_ && plan_.found[static_cast<size_t>(next_)].first == id)
+            return objects_[static_cast<size_t>(plan_.found[static_cast<size_t>(next_++)].second)];
+        error = "no object with id \"" + id + "\" in this file";
+        return nullptr;
+    }
+    bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
+    bool DataFileExists(std::string_view folder, std::string_view name) override {
+        return assets_.DataFileExists(folder, name);
+    }
+
+private:
+    Assets& assets_;
+    const Assets::BuildPlan& plan_;
+    const std::vector<SceneObject*>& objects_;
+    int next_ = 0, end_ = 0;
 };
 
 const Json::object_t& Members(const Json& j) { return j.get_ref<const Json::object_t&>(); }
@@ -340,16 +540,35 @@ bool AssetBuilder::ApplyPlacement(const ObjectKeys& keys, int at, Scope& scope, 
         }
         return true;
     };
+    using Kind = Assets::BuildPlan::Kind;
     std::string text;
-    if (read("name", keys.name, text)) o.name = text;
-    if (read("tag", keys.tag, text)) o.SetTag(text);
+    if (read("name", keys.name, text)) {
+        o.name = text;
+        if (rec_) rec_->Text(Kind::Name, o, text);
+    }
+    if (read("tag", keys.tag, text)) {
+        o.SetTag(text);
+        if (rec_) rec_->Text(Kind::Tag, o, text);
+    }
     bool active = true;
-    if (read("active", keys.active, active)) o.SetActive(active);
+    if (read("active", keys.active, active)) {
+        o.SetActive(active);
+        if (rec_) rec_->Add(Kind::Active, o).flag = active;
+    }
     Vec3 v;
-    if (read("position", keys.position, v)) o.SetLocalPosition(v);
+    if (read("position", keys.position, v)) {
+        o.SetLocalPosition(v);
+        if (rec_) rec_->Add(Kind::Position, o).v = v;
+    }
     Quat q;
-    if (read("rotation", keys.rotation, q)) o.SetLocalRotation(q);
-    if (read("scale", keys.scale, v)) o.SetLocalScale(v);
+    if (read("rotation", keys.rotation, q)) {
+        o.SetLocalRotation(q);
+        if (rec_) rec_->Add(Kind::Rotation, o).q = q;
+    }
+    if (read("scale", keys.scale, v)) {
+        o.SetLocalScale(v);
+        if (rec_) rec_->Add(Kind::Scale, o).v = v;
+    }
     return ok;
 }
 
@@ -380,6 +599,7 @@ SceneObject* AssetBuilder::BuildObject(const Json& j, int at, Scope& scope, Scen
     if (keys.with) Problem(scope, Pointer(at) + "/with", "\"with\" goes with \"template\"");
 
     SceneObject& o = world_.CreateObject("Object", parent);
+    if (rec_) rec_->Made(o, parent);
     if (!parent) AddRoot(&o);
     ApplyPlacement(keys, at, scope, o, true);
 
@@ -428,13 +648,16 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         }
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
+        if (rec_) rec_->Added(c, o);
         for (const auto& [key, value] : Members(cj)) {
             if (IsWord(key, "type") || IsWord(key, "note")) continue;
             if (IsWord(key, "enabled")) {
-                if (!value.is_boolean())
+                if (!value.is_boolean()) {
                     Problem(scope, Pointer(cat) + "/enabled", "expected bool");
-                else
+                } else {
                     c.enabled_ = value.get<bool>();
+                    if (rec_) rec_->Enabled(c, c.enabled_);
+                }
                 continue;
             }
             const FieldInfo* f = type->FindField(key);
@@ -474,6 +697,7 @@ SceneObject* AssetBuilder::PlaceTemplate(const ObjectKeys& keys, int at, Scope& 
     }
     const Json* doc = file->doc;
     if (!file->displayName) file->displayName = &assets_.DisplayName(file->file);
+    if (rec_) rec_->Placed(name, assets_.Held(file->file));
     Scope& inner = NewScope(*file->displayName);
     if (!doc->is_object() || !doc->contains("root")) {
         Problem(inner, "", "a template file holds {\"root\": object}");
@@ -556,10 +780,12 @@ void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, int 
         return;
     }
     if (fieldName == "enabled") {
-        if (!value.is_boolean())
+        if (!value.is_boolean()) {
             Problem(outer, Pointer(at), "expected bool");
-        else
+        } else {
             c->enabled_ = value.get<bool>();
+            if (rec_) rec_->Enabled(*c, c->enabled_);
+        }
         return;
     }
     const FieldInfo* f = type->FindField(fieldName);
@@ -574,10 +800,18 @@ void AssetBuilder::ApplyOverride(const std::string& key, const Json& value, int 
 bool AssetBuilder::ReadFields() {
     bool ok = true;
     for (auto& p : pending_) {
-        ScopeContext ctx(assets_, *p.scope);
         ReadResult e;
         try {
-            e = p.field->read(*p.component, *p.value, ctx);
+            if (rec_) {
+                RecordingContext ctx(assets_, *p.scope, *rec_);
+                const int first = static_cast<int>(rec_->plan.found.size());
+                e = p.field->read(*p.component, *p.value, ctx);
+                rec_->plan.fields.push_back({rec_->IndexOf(*p.component), p.field, p.value, first,
+                                             static_cast<int>(rec_->plan.found.size())});
+            } else {
+                ScopeContext ctx(assets_, *p.scope);
+                e = p.field->read(*p.component, *p.value, ctx);
+            }
         } catch (const std::exception& ex) {
             e = std::string(ex.what());
         }
@@ -598,6 +832,54 @@ bool AssetBuilder::ReadFields() {
     return ok;
 }
 
+SceneObject* AssetBuilder::Follow(const Assets::BuildPlan& plan, SceneObject* parent, const std::string& file) {
+    using Kind = Assets::BuildPlan::Kind;
+    std::vector<SceneObject*>& objects = scratch_->objects;
+    objects.clear();
+    objects.reserve(static_cast<size_t>(plan.objects));
+    components_.reserve(static_cast<size_t>(plan.components));
+    for (const Assets::BuildPlan::Step& step : plan.steps) {
+        switch (step.kind) {
+            case Kind::Object: {
+                SceneObject* under = step.target < 0 ? parent : objects[static_cast<size_t>(step.target)];
+                SceneObject& o = world_.CreateObject("Object", under);
+                if (!under) AddRoot(&o);
+                objects.push_back(&o);
+                break;
+            }
+            case Kind::Name: objects[static_cast<size_t>(step.target)]->name = plan.texts[static_cast<size_t>(step.text)]; break;
+            case Kind::Tag: objects[static_cast<size_t>(step.target)]->SetTag(plan.texts[static_cast<size_t>(step.text)]); break;
+            case Kind::Active: objects[static_cast<size_t>(step.target)]->SetActive(step.flag); break;
+            case Kind::Position: objects[static_cast<size_t>(step.target)]->SetLocalPosition(step.v); break;
+            case Kind::Rotation: objects[static_cast<size_t>(step.target)]->SetLocalRotation(step.q); break;
+            case Kind::Scale: objects[static_cast<size_t>(step.target)]->SetLocalScale(step.v); break;
+            case Kind::Component:
+                components_.push_back(&objects[static_cast<size_t>(step.target)]->AddComponent(*step.type, false));
+                break;
+            case Kind::Enabled: components_[static_cast<size_t>(step.target)]->enabled_ = step.flag; break;
+        }
+    }
+    PlanContext ctx(assets_, plan, objects);
+    for (const Assets::BuildPlan::Field& f : plan.fields) {
+        ctx.Start(f);
+        ReadResult e;
+        try {
+            e = f.field->read(*components_[static_cast<size_t>(f.component)], *f.value, ctx);
+        } catch (const std::exception& ex) {
+            e = std::string(ex.what());
+        }
+        if (e) {
+            // Only a file changed under the world's feet gets here: the steps were taken once
+            // with no problem.
+            problems_.push_back({file, "", *e});
+            if (parent && !objects.empty()) AddRoot(objects.front());
+            Discard();
+            return nullptr;
+        }
+    }
+    return objects.empty() ? nullptr : objects.front();
+}
+
 // --- Assets ----------------------------------------------------------------------------------
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
@@ -611,7 +893,7 @@ Assets::TemplateFile* Assets::FindTemplateFile(std::string_view name) const {
     if (auto it = templates_.find(name); it != templates_.end()) return &it->second;
     auto file = FindTemplateUnder(root_, name);
     if (!file) return nullptr;
-    return &templates_.emplace(std::string(name), TemplateFile{std::move(*file)}).first->second;
+    return &templates_.emplace(std::string(name), TemplateFile{std::move(*file), nullptr, nullptr, nullptr}).first->second;
 }
 
 std::optional<fs::path> Assets::FindTemplateUnder(const fs::path& root, std::string_view name) {
@@ -627,16 +909,20 @@ std::optional<fs::path> Assets::FindTemplateUnder(const fs::path& root, std::str
 std::optional<fs::path> Assets::FindScene(std::string_view name) const { return FindDataFile("scenes", name); }
 
 std::optional<fs::path> Assets::FindDataFile(std::string_view folder, std::string_view name) const {
-    if (!IsPlainName(name)) return std::nullopt;
+    if (const fs::path* p = FindDataFilePath(folder, name)) return *p;
+    return std::nullopt;
+}
+
+const fs::path* Assets::FindDataFilePath(std::string_view folder, std::string_view name) const {
+    if (!IsPlainName(name)) return nullptr;
     std::string key;
     key.reserve(folder.size() + 1 + name.size());
     ((key += folder) += '/') += name;
-    if (auto it = dataFiles_.find(key); it != dataFiles_.end()) return it->second;
+    if (auto it = dataFiles_.find(key); it != dataFiles_.end()) return &it->second;
     fs::path p = root_ / folder / (std::string(name) + ".json");
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    dataFiles_.emplace(std::move(key), p);
-    return p;
+    if (!fs::is_regular_file(p, ec)) return nullptr;
+    return &dataFiles_.emplace(std::move(key), std::move(p)).first->second;
 }
 
 const std::string& Assets::DisplayName(const fs::path& file) const {
@@ -662,9 +948,52 @@ void Assets::ForgetFound() {
 
 void Assets::ClearCache() {
     ForgetFound();
-    for (auto& [key, doc] : cache_) SharedDocuments().Drop(key);
+    for (auto& [key, doc] : cache_) {
+        SharedDocuments().Drop(key);
+        Plans().Drop(key);
+    }
     cache_.clear();
 }
+
+std::shared_ptr<const nlohmann::json> Assets::Held(const fs::path& file) const {
+    auto it = cache_.find(file.lexically_normal().string());
+    return it == cache_.end() ? nullptr : it->second;
+}
+
+bool Assets::Accepts(const BuildPlan& plan) {
+    for (const auto& [name, doc] : plan.templates) {
+        TemplateFile* t = FindTemplateFile(name);
+        if (!t) return false;
+        if (!t->doc) {
+            // A file that cannot be read now: the build that follows says so.
+            std::vector<AssetProblem> ignored;
+            t->doc = Load(t->file, ignored);
+        }
+        if (t->doc != doc.get()) return false;
+    }
+    for (const std::string& name : plan.templateNames)
+        if (!TemplateExists(name)) return false;
+    for (const auto& [folder, name] : plan.dataFiles)
+        if (!FindDataFilePath(folder, name)) return false;
+    return true;
+}
+
+std::shared_ptr<const Assets::BuildPlan> Assets::PlanFor(const fs::path& file, const nlohmann::json& doc) {
+    std::shared_ptr<const BuildPlan> plan = Plans().Find(file.lexically_normal().string());
+    if (!plan || plan->doc.get() != &doc || !Accepts(*plan)) return nullptr;
+    return plan;
+}
+
+namespace {
+// The steps a build took down, to keep when the build went without a problem.
+std::shared_ptr<const Assets::BuildPlan> Keep(PlanRecorder& rec, const fs::path& file, std::shared_ptr<const Json> doc) {
+    if (rec.broken || !doc) return nullptr;
+    rec.plan.doc = std::move(doc);
+    auto plan = std::make_shared<const Assets::BuildPlan>(std::move(rec.plan));
+    Plans().Put(file.lexically_normal().string(), plan);
+    return plan;
+}
+}  // namespace
 
 const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProblem>& problems) {
     std::string key = file.lexically_normal().string();
@@ -700,21 +1029,33 @@ SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions
     const Json* doc = file->doc;
     if (!doc) return nullptr;
     if (!file->displayName) file->displayName = &DisplayName(file->file);
+    if (!file->plan) file->plan = PlanFor(file->file, *doc);
     AssetBuilder b(*this, world_, problems);
-    Scope& scope = b.NewScope(*file->displayName);
-    if (!doc->is_object() || !doc->contains("root")) {
-        b.Problem(scope, "", "a template file holds {\"root\": object}");
-        return nullptr;
-    }
-    size_t before = problems.size();
-    SceneObject* root = b.BuildTop((*doc)["root"], "root", -1, scope, options.parent);
-    b.ReadFields();
-    if (!root || problems.size() > before) {
-        if (root) {
-            if (options.parent) b.AddRoot(root);
-            b.Discard();
+    SceneObject* root = nullptr;
+    if (file->plan) {
+        // Held here: a creation step may make the world forget what it found.
+        const std::shared_ptr<const BuildPlan> plan = file->plan;
+        root = b.Follow(*plan, options.parent, *file->displayName);
+        if (!root) return nullptr;
+    } else {
+        Scope& scope = b.NewScope(*file->displayName);
+        if (!doc->is_object() || !doc->contains("root")) {
+            b.Problem(scope, "", "a template file holds {\"root\": object}");
+            return nullptr;
         }
-        return nullptr;
+        PlanRecorder rec;
+        b.Record(rec);
+        size_t before = problems.size();
+        root = b.BuildTop((*doc)["root"], "root", -1, scope, options.parent);
+        b.ReadFields();
+        if (!root || problems.size() > before) {
+            if (root) {
+                if (options.parent) b.AddRoot(root);
+                b.Discard();
+            }
+            return nullptr;
+        }
+        file->plan = Keep(rec, file->file, Held(file->file));
     }
     if (options.position) root->SetPosition(*options.position);
     if (options.rotation) root->SetRotation(*options.rotation);
@@ -731,11 +1072,20 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
     const Json* doc = Load(*file, problems);
     if (!doc) return false;
     AssetBuilder b(*this, world_, problems);
-    Scope& scope = b.NewScope(DisplayName(*file));
+    const std::string& display = DisplayName(*file);
+    if (const std::shared_ptr<const BuildPlan> plan = PlanFor(*file, *doc)) {
+        // A scene of no objects follows its plan to nothing.
+        if (!b.Follow(*plan, nullptr, display) && plan->objects > 0) return false;
+        b.RunCreation();
+        return true;
+    }
+    Scope& scope = b.NewScope(display);
     if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
         b.Problem(scope, "", "a scene file holds {\"objects\": [object, ...]}");
         return false;
     }
+    PlanRecorder rec;
+    b.Record(rec);
     size_t before = problems.size();
     const Json& list = (*doc)["objects"];
     for (size_t i = 0; i < list.size(); ++i) b.BuildTop(list[i], "objects", static_cast<long>(i), scope, nullptr);
@@ -744,6 +1094,7 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
         b.Discard();
         return false;
     }
+    Keep(rec, *file, Held(*file));
     b.RunCreation();
     return true;
 }

@@ -68,16 +68,23 @@ public:
     bool TemplateExists(std::string_view name) const { return FindTemplateFile(name) != nullptr; }
     /// The file FOLDER/NAME.json under the root, when NAME is a plain name and the file exists.
     std::optional<std::filesystem::path> FindDataFile(std::string_view folder, std::string_view name) const;
+    /// Whether FindDataFile finds the file (its path is not copied out).
+    bool DataFileExists(std::string_view folder, std::string_view name) const {
+        return FindDataFilePath(folder, name) != nullptr;
+    }
 
     /// Parsed JSON of a file; nullptr with problems on error. Each file is parsed once per
     /// process (see SharedFileCache.h); this world keeps what it got until ClearCache.
     const nlohmann::json* Load(const std::filesystem::path& file, std::vector<AssetProblem>& problems);
 
-    /// Copies a template into the world; the copy's creation and enable steps run here.
+    /// Copies a template into the world; the copy's creation and enable steps run here. After
+    /// the first copy of a file in the process, later ones (in any world that finds the same
+    /// files) follow the steps that first one took instead of reading the file again.
     SceneObject* Instantiate(std::string_view name, const InstantiateOptions& options,
                              std::vector<AssetProblem>& problems);
     /// Makes a scene's objects; false with problems, and then none of them are kept (every field
-    /// is read before any is made for good, so no creation step has run).
+    /// is read before any is made for good, so no creation step has run). Scenes are built from
+    /// the steps of their first build too.
     bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
 
     /// Checks a file (scene, template or animation controller) without keeping anything:
@@ -105,6 +112,9 @@ public:
     /// The text stays valid until SetRoot or ClearCache.
     const std::string& DisplayName(const std::filesystem::path& file) const;
 
+    /// What a build of a file did, step by step (known only inside Assets.cpp).
+    struct BuildPlan;
+
 private:
     friend class AssetBuilder;
     /// Forgets the templates, data files and display names found by name (not the parsed files).
@@ -114,8 +124,18 @@ private:
         std::filesystem::path file;
         const nlohmann::json* doc = nullptr;        // set by the first build of it
         const std::string* displayName = nullptr;  // likewise
+        // The steps its copies follow, once this world has found every file they rely on.
+        std::shared_ptr<const BuildPlan> plan;
     };
     TemplateFile* FindTemplateFile(std::string_view name) const;
+    const std::filesystem::path* FindDataFilePath(std::string_view folder, std::string_view name) const;
+    /// The shared steps of `file` (parsed as `doc`), when this world finds what they rely on.
+    std::shared_ptr<const BuildPlan> PlanFor(const std::filesystem::path& file, const nlohmann::json& doc);
+    /// Whether this world finds every file the steps rely on as they were when the steps were
+    /// taken.
+    bool Accepts(const BuildPlan& plan);
+    /// The parsed file as this world holds it (after Load), or nullptr.
+    std::shared_ptr<const nlohmann::json> Held(const std::filesystem::path& file) const;
 
     World& world_;
     std::filesystem::path root_;

@@ -1,5 +1,7 @@
 #include "platform/engine/SharedFileCache.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace bs {
@@ -15,15 +17,14 @@ CacheList& Caches() {
 }  // namespace
 
 FileStamp FileStamp::Of(const std::filesystem::path& file) {
-    std::error_code ec;
+    // One look at the disk for both (every world stamps each file it reads); like file_size, it
+    // knows only regular files.
     FileStamp s;
-    const auto time = std::filesystem::last_write_time(file, ec);
-    if (ec) return s;
-    uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return s;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
     s.known = true;
-    s.modified = static_cast<int64_t>(time.time_since_epoch().count());
-    s.size = size;
+    s.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(st.st_mtim.tv_nsec);
+    s.size = static_cast<uintmax_t>(st.st_size);
     return s;
 }
 

@@ -2,6 +2,7 @@
 // placements with overrides, and the reader's errors.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,88 @@ TEST_F(AssetsTest, WorldsShareEachParsedFileAndARewrittenFileIsReadAgain) {
     w->assets.ClearCache();
     EXPECT_EQ((*w->assets.Load(file, problems))["root"]["name"], "newer");
     EXPECT_TRUE(problems.empty());
+}
+
+// What a copy came out as, with each reference written as the path of the object it names
+// under `top` ("?" outside it), so that copies in different worlds compare as text.
+std::string Shape(const SceneObject& o, const SceneObject& top, const std::string& path = "") {
+    auto where = [&](const SceneObject* target) -> std::string {
+        std::function<std::string(const SceneObject&, const std::string&)> find =
+            [&](const SceneObject& at, const std::string& p) -> std::string {
+            if (&at == target) return p.empty() ? "." : p;
+            for (int i = 0; i < at.childCount(); ++i)
+                if (auto f = find(*at.child(i), p + "/" + std::to_string(i)); !f.empty()) return f;
+            return "";
+        };
+        std::string found = target ? find(top, "") : "none";
+        return found.empty() ? "?" : found;
+    };
+    std::string out = path + " " + o.name + " tag=" + o.tag() + " active=" + std::to_string(o.activeSelf()) +
+                      " at=" + std::to_string(o.localPosition().y) + "\n";
+    if (auto* p = o.Get<Part>()) out += "  Part " + std::to_string(p->value) + " on=" + std::to_string(p->enabled()) + "\n";
+    if (auto* s = o.Get<Sample>())
+        out += "  Sample " + s->label + " " + std::to_string(s->count) + " partner=" + where(s->partner.Get()) +
+               " part=" + where(s->part ? &s->part->gameObject() : nullptr) + "\n";
+    for (int i = 0; i < o.childCount(); ++i) out += Shape(*o.child(i), top, path + "/" + std::to_string(i));
+    return out;
+}
+
+TEST_F(AssetsTest, LaterCopiesInAnyWorldComeOutAsTheFirstBuiltIntoTheirOwnObjects) {
+    // After the first copy of a file, copies follow the steps it took; each must still be a
+    // tree of its own world's objects, and a file rewritten on disk must be built anew.
+    w.assets.Write("templates/cell.json", R"({"root": {"name": "cell", "id": "cell",
+        "components": [{"type": "Part", "value": 1}],
+        "children": [{"name": "core", "id": "core", "position": [0, 2, 0], "components": [{"type": "Part", "value": 2}]}]}})");
+    w.assets.Write("templates/hive.json", R"({"root": {"name": "hive", "id": "hive",
+        "components": [{"type": "Sample", "partner": "c2/core", "part": "c1", "label": "queen", "count": 4}],
+        "children": [
+            {"template": "cell", "id": "c1", "tag": "first"},
+            {"template": "cell", "id": "c2", "name": "second", "active": false,
+             "with": {"Part.enabled": false, "core:Part.value": 9, "core:position": [0, 5, 0]},
+             "components": [{"type": "Sample", "partner": "hive", "part": "c2/core", "label": "drone"}]}]}})");
+    w.assets.Write("scenes/yard.json", R"({"objects": [{"name": "gate"}, {"template": "hive", "id": "h"},
+        {"name": "keeper", "components": [{"type": "Sample", "partner": "h/c1/core", "label": "keeper"}]}]})");
+    SceneObject* first = w->Instantiate("hive");
+    ASSERT_TRUE(first);
+    const std::string built = Shape(*first, *first);
+    EXPECT_NE(built.find("Sample queen 4 partner=/1/0 part=/0"), std::string::npos) << built;
+    EXPECT_NE(built.find("/1/0 core tag=Untagged active=1 at=5.000000\n  Part 9"), std::string::npos) << built;
+
+    struct Case {
+        const char* what;
+        World* world;
+    };
+    World second(w->config());
+    for (const Case& c : {Case{"the same world", &*w}, Case{"another world", &second}}) {
+        SceneObject* copy = c.world->Instantiate("hive");
+        ASSERT_TRUE(copy) << c.what;
+        EXPECT_NE(copy, first) << c.what;
+        EXPECT_EQ(&copy->world(), c.world) << c.what;
+        EXPECT_EQ(Shape(*copy, *copy), built) << c.what;
+    }
+
+    // A scene placing the template, in two worlds: references across the placement too.
+    ASSERT_TRUE(w->LoadSceneNow("yard"));
+    ASSERT_TRUE(second.LoadSceneNow("yard"));
+    for (World* world : {&*w, &second}) {
+        SceneObject* keeper = world->FindByName("keeper");
+        SceneObject* hive = world->FindByName("hive");
+        ASSERT_TRUE(keeper && hive);
+        EXPECT_EQ(keeper->Get<Sample>()->partner.Get(), hive->child(0)->child(0));
+        EXPECT_EQ(world->objects().size(), 7u);
+    }
+
+    // The placed template rewritten: a new world builds the new one; a world that holds the old
+    // file keeps it until it lets it go.
+    w.assets.Write("templates/cell.json", R"({"root": {"name": "cell", "id": "cell",
+        "components": [{"type": "Part", "value": 3}],
+        "children": [{"name": "core", "id": "core", "components": [{"type": "Part", "value": 2}]}]}})");
+    World third(w->config());
+    SceneObject* rebuilt = third.Instantiate("hive");
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->child(0)->Get<Part>()->value, 3);
+    EXPECT_EQ(second.Instantiate("hive")->child(0)->Get<Part>()->value, 1);
+    EXPECT_EQ(World(w->config()).Instantiate("hive")->child(0)->Get<Part>()->value, 3) << "the new steps are kept";
 }
 
 TEST_F(AssetsTest, AWorldLooksForATemplateFileAgainAfterClearCache) {
