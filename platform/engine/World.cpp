@@ -116,6 +116,25 @@ void World::Retag(SceneObject& object, std::string_view oldTag) {
     list.insert(std::upper_bound(list.begin(), list.end(), &object, bySerial), &object);
 }
 
+World::FirstOfKind& World::FirstEntry(void* (*asKind)(Component*)) const {
+    for (FirstOfKind& f : firstOfKind_)
+        if (f.asKind == asKind) return f;
+    return firstOfKind_.emplace_back(FirstOfKind{asKind});
+}
+
+void World::FindFirstAgain(FirstOfKind& f) const {
+    f.found = nullptr;
+    f.foundAsKind = nullptr;
+    f.stale = false;
+    for (SceneObject* o : objectsInOrder_)
+        for (auto& c : o->components_)
+            if (void* t = f.asKind(c.get())) {
+                f.found = c.get();
+                f.foundAsKind = t;
+                return;
+            }
+}
+
 SceneObject* World::FindByName(std::string_view name) const {
     for (auto* o : objectsInOrder_)
         if (o->name == name) return o;
@@ -125,6 +144,15 @@ SceneObject* World::FindByName(std::string_view name) const {
 // --- components ------------------------------------------------------------------------------
 
 void World::RegisterComponent(Component& c) {
+    // Objects are listed by serial, and a component joins the back of its object's list: only
+    // a component on an object made before the found one's can come first.
+    for (FirstOfKind& f : firstOfKind_) {
+        if (f.stale || (f.found && f.found->object_->serial_ <= c.object_->serial_)) continue;
+        if (void* t = f.asKind(&c)) {
+            f.found = &c;
+            f.foundAsKind = t;
+        }
+    }
     uint32_t steps = c.type_->steps;
     if (steps & kStepPhysics) physicsList_.Append(&c);
     if (steps & kStepFrame) frameList_.Append(&c);
@@ -319,6 +347,8 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
     for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_}) list->RemoveIf(dead);
     std::erase_if(pendingFirstFrame_, dead);
     std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
+    for (FirstOfKind& f : firstOfKind_)
+        if (!f.stale && f.found && f.found->object_->tornDown_) f.stale = true;
     for (auto& [tag, list] : tagged_) std::erase_if(list, [](SceneObject* o) { return o->tornDown_; });
     for (SceneObject* o : doomed) {
         if (o->parent_ && !o->parent_->tornDown_) {

@@ -103,9 +103,9 @@ public:
     /// The first live component of kind T in the scene, in creation order (active or not).
     template <class T>
     T* FindFirst() const {
-        for (auto* o : objectsInOrder_)
-            if (auto* t = o->Get<T>()) return t;
-        return nullptr;
+        FirstOfKind& f = FirstEntry(&AsKind<T>);
+        if (f.stale) FindFirstAgain(f);
+        return static_cast<T*>(f.foundAsKind);
     }
     /// Every active object with this tag, in creation order (appends to `out` after clearing).
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
@@ -156,6 +156,26 @@ private:
     void ApplyDestructions();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     void TearDown(std::vector<SceneObject*>& doomed);
+    // The component as a T (as SceneObject::Get<T> casts it), or nullptr.
+    template <class T>
+    static void* AsKind(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    // What FindFirst<T> answers for one kind, kept as components are added and objects go:
+    // components are asked for the first of a kind often (every soldier made asks for the match
+    // manager) and the answer seldom changes. A component added to an object made before the
+    // found one's becomes the answer if it is of the kind; the answer is searched for again only
+    // once its object has left the scene.
+    struct FirstOfKind {
+        void* (*asKind)(Component*);  // the kind's cast; tells the kinds apart
+        Component* found = nullptr;   // the first of the kind, or nullptr when there is none
+        void* foundAsKind = nullptr;  // `found` cast to the kind
+        bool stale = true;            // `found` has left (or was never looked for): search again
+    };
+    // The entry of the kind with this cast (a new, stale one the first time).
+    FirstOfKind& FirstEntry(void* (*asKind)(Component*)) const;
+    // Looks through the scene for the entry's kind, as the uncached search did.
+    void FindFirstAgain(FirstOfKind& f) const;
     void RegisterComponent(Component& c);
     void FinishCreation(Component& c);
     void UpdateRunnable(Component& c);
@@ -169,6 +189,8 @@ private:
     std::vector<std::unique_ptr<Subsystem>> systems_;
     std::unordered_map<std::type_index, Subsystem*> systemsByType_;
     std::vector<SceneObject*> objectsInOrder_;
+    // One entry per kind asked for with FindFirst, in the order first asked.
+    mutable std::vector<FirstOfKind> firstOfKind_;
     // Objects by tag ("Untagged" left out), each list in creation order: tag searches read one
     // list instead of walking the scene.
     std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
