@@ -44,11 +44,21 @@ const std::shared_ptr<const SoldierRoster::Order>& SoldierRoster::Ordered(std::s
 void SoldierRoster::Sort(Team& team) {
     world().FindAllWithTag(team.tag, found_);
     keyed_.clear();
+    nowKnown_.clear();
+    // Both lists are in creation order: walk them side by side.
+    size_t at = 0;
     for (size_t i = 0; i < found_.size(); ++i) {
-        CornermanManager* c = found_[i]->Get<CornermanManager>();
-        if (!c || c->life <= 0) continue;
+        const uint64_t serial = found_[i]->serial();
+        while (at < team.known.size() && team.known[at].serial < serial) ++at;
+        CornermanManager* c = at < team.known.size() && team.known[at].serial == serial
+                                  ? team.known[at].soldier
+                                  : found_[i]->Get<CornermanManager>();
+        if (!c) continue;
+        nowKnown_.push_back(Known{serial, c});
+        if (c->life <= 0) continue;
         keyed_.push_back(Keyed{c, static_cast<int>(i)});
     }
+    team.known.swap(nowKnown_);
     // Kind, then life, then search order: what the two stable sorts (by life, then by kind) of
     // the search result give, in one sort on a key without ties.
     std::sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
@@ -56,10 +66,23 @@ void SoldierRoster::Sort(Team& team) {
         if (Before(*b.soldier, *a.soldier)) return false;
         return a.index < b.index;
     });
-    auto order = std::make_shared<Order>();
+    std::shared_ptr<Order> order = EmptyOrder();
     order->reserve(keyed_.size());
     for (const Keyed& k : keyed_) order->emplace_back(k.soldier);
     team.ordered = std::move(order);
+}
+
+std::shared_ptr<SoldierRoster::Order> SoldierRoster::EmptyOrder() {
+    // A few spares are enough: most lists are dropped within a frame or two.
+    constexpr size_t kMostSpares = 8;
+    for (const std::shared_ptr<Order>& o : spare_)
+        if (o.use_count() == 1) {
+            o->clear();
+            return o;
+        }
+    auto order = std::make_shared<Order>();
+    if (spare_.size() < kMostSpares) spare_.push_back(order);
+    return order;
 }
 
 BS_REGISTER_SUBSYSTEM(SoldierRoster, 250)
