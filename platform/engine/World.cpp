@@ -319,6 +319,7 @@ void World::ApplyDestructions() {
 void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
     if (root.tornDown_) return;
     root.tornDown_ = true;
+    ++markedListed_;
     root.destroyQueued_ = true;
     out.push_back(&root);
     for (SceneObject* c : root.children_) CollectSubtree(*c, out);
@@ -346,10 +347,9 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
     auto dead = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_}) list->RemoveIf(dead);
     std::erase_if(pendingFirstFrame_, dead);
-    std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
+    Unlist(doomed);
     for (FirstOfKind& f : firstOfKind_)
         if (!f.stale && f.found && f.found->object_->tornDown_) f.stale = true;
-    for (auto& [tag, list] : tagged_) std::erase_if(list, [](SceneObject* o) { return o->tornDown_; });
     for (SceneObject* o : doomed) {
         if (o->parent_ && !o->parent_->tornDown_) {
             auto& siblings = o->parent_->children_;
@@ -358,6 +358,52 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
         table_->Remove(o->slot_);
     }
     for (SceneObject* o : doomed) delete o;
+}
+
+void World::Unlist(const std::vector<SceneObject*>& doomed) {
+    auto marked = [](const SceneObject* o) { return o->tornDown_; };
+    auto bySerial = [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; };
+    // A few objects out of many (a soldier and its parts): each is found by serial instead of
+    // looking at every object. That needs these to be the only marked objects still listed; when
+    // a destruction step has torn others down meanwhile, a look at every object takes out all.
+    bool byPlace = !doomed.empty() && doomed.size() == markedListed_ && doomed.size() * 16 < objectsInOrder_.size();
+    if (byPlace) {
+        places_.clear();
+        for (SceneObject* o : doomed) {
+            auto at = std::lower_bound(objectsInOrder_.begin(), objectsInOrder_.end(), o, bySerial);
+            if (at == objectsInOrder_.end() || *at != o) {
+                byPlace = false;
+                break;
+            }
+            places_.push_back(static_cast<size_t>(at - objectsInOrder_.begin()));
+        }
+    }
+    if (!byPlace) {
+        std::erase_if(objectsInOrder_, marked);
+        for (auto& [tag, list] : tagged_) std::erase_if(list, marked);
+        markedListed_ = 0;
+        return;
+    }
+    std::sort(places_.begin(), places_.end());
+    size_t out = places_.front(), next = 0;
+    for (size_t i = places_.front(); i < objectsInOrder_.size(); ++i) {
+        if (next < places_.size() && places_[next] == i) {
+            ++next;
+            continue;
+        }
+        objectsInOrder_[out++] = objectsInOrder_[i];
+    }
+    objectsInOrder_.resize(out);
+    // Each tagged object is in the list of its tag, kept in serial order (see Retag).
+    for (SceneObject* o : doomed) {
+        if (o->tag_ == kUntagged) continue;
+        auto it = tagged_.find(o->tag_);
+        if (it == tagged_.end()) continue;
+        auto& list = it->second;
+        auto at = std::lower_bound(list.begin(), list.end(), o, bySerial);
+        if (at != list.end() && *at == o) list.erase(at);
+    }
+    markedListed_ = 0;
 }
 
 // --- scenes ----------------------------------------------------------------------------------

@@ -156,6 +156,8 @@ private:
     void ApplyDestructions();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     void TearDown(std::vector<SceneObject*>& doomed);
+    // Takes the torn-down objects out of the creation-order and tag lists.
+    void Unlist(const std::vector<SceneObject*>& doomed);
     // The component as a T (as SceneObject::Get<T> casts it), or nullptr.
     template <class T>
     static void* AsKind(Component* c) {
@@ -197,6 +199,10 @@ private:
     // Per-step dispatch lists, in creation order; destroyed components leave them at teardown.
     PassList<Component> physicsList_, frameList_, lateList_, overlayList_, quitList_;
     std::vector<Component*> pendingFirstFrame_;
+    // Objects marked for teardown and still in objectsInOrder_; and the doomed objects' places
+    // there (reused by every teardown).
+    size_t markedListed_ = 0;
+    std::vector<size_t> places_;
     std::vector<SceneObject*> destroyQueue_;
     struct DelayedDestroy {
         Ref<SceneObject> object;

@@ -1,5 +1,6 @@
-// The world's first-of-a-kind search keeps its answers between calls: they must stay the very
-// component a walk through the scene would find, as objects are made, gain components and go.
+// What the world keeps for its searches must stay what a walk through the scene would give, as
+// objects are made, gain components and go: the first component of each kind asked for, and the
+// creation-order and tag lists that destruction takes objects out of.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +135,82 @@ TEST(FindFirstTest, AskedDuringDestruction) {
     w.Frames(1);
     EXPECT_EQ(seen, first) << "still in the scene during its destruction step";
     EXPECT_EQ(w->FindFirst<Kind>(), second) << "gone after it";
+}
+
+struct DestroyCase {
+    const char* name;
+    int objects;  // made in order; every fifth one gets the next two as children
+    // Destroyed in one frame each, in the order given.
+    std::vector<std::vector<int>> frames;
+    // A destruction step of this object destroys object `alsoDestroys` (-1: none).
+    int destroyer = -1, alsoDestroys = -1;
+};
+
+const DestroyCase kDestroyCases[] = {
+    {"one of many", 60, {{17}}},
+    {"the first and the last", 60, {{0, 59}}},
+    {"a parent with its children", 60, {{10}}},
+    {"a child, then its parent", 60, {{11}, {10}}},
+    {"several out of creation order, over frames", 60, {{31, 3, 22}, {44}, {1, 2}}},
+    {"most of the scene at once", 60, {{0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 1, 2, 3}}},
+    {"a destruction step destroys another", 60, {{23}}, 23, 48},
+    {"a small scene", 6, {{2}}},
+};
+
+// Destroys `other` in its destruction step.
+class Destroyer : public Component {
+public:
+    Ref<> other;
+    void OnDestroy() override {
+        if (other) world().Destroy(*other);
+    }
+};
+
+TEST(SceneListsTest, DestructionKeepsTheCreationAndTagListsInOrder) {
+    const char* const tags[] = {"green", "blue", "myTower"};
+    for (const DestroyCase& c : kDestroyCases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld w;
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < c.objects; ++i) {
+            SceneObject* parent = i % 5 == 1 || i % 5 == 2 ? made[size_t(i - (i % 5))] : nullptr;
+            SceneObject& o = w->CreateObject("o" + std::to_string(i), parent);
+            if (i % 4 != 3) o.SetTag(tags[i % 3]);
+            made.push_back(&o);
+        }
+        if (c.destroyer >= 0) made[size_t(c.destroyer)]->Add<Destroyer>().other = made[size_t(c.alsoDestroys)];
+        std::vector<bool> gone(made.size(), false);
+        auto goes = [&](int i) {
+            gone[size_t(i)] = true;
+            if (i % 5 == 0)
+                for (int k = i + 1; k < i + 3 && k < c.objects; ++k) gone[size_t(k)] = true;
+        };
+        for (const std::vector<int>& frame : c.frames) {
+            for (int i : frame) {
+                w->Destroy(*made[size_t(i)]);
+                goes(i);
+                if (i == c.destroyer) goes(c.alsoDestroys);
+            }
+            w.Frames(1);
+            std::vector<SceneObject*> live;
+            for (size_t i = 0; i < made.size(); ++i)
+                if (!gone[i]) live.push_back(made[i]);
+            EXPECT_EQ(w->objects(), live);
+            for (const char* tag : tags) {
+                std::vector<SceneObject*> tagged;
+                for (SceneObject* o : live)
+                    if (o->CompareTag(tag)) tagged.push_back(o);
+                EXPECT_EQ(w->FindAllWithTag(tag), tagged) << tag;
+            }
+            // Objects made now go behind the survivors, and into their tag's list in order.
+            SceneObject& late = w->CreateObject("late");
+            late.SetTag("green");
+            made.push_back(&late);
+            gone.push_back(false);
+            EXPECT_EQ(w->objects().back(), &late);
+            EXPECT_EQ(w->FindAllWithTag("green").back(), &late);
+        }
+    }
 }
 
 }  // namespace
