@@ -78,6 +78,9 @@ private:
         unsigned long version = 0;
         // The objects of the last sort that carry a soldier, in search (creation) order.
         std::vector<Known> known;
+        // The world's list of the objects with the tag (nullptr for the untagged, searched as
+        // the tag search does).
+        const std::vector<SceneObject*>* tagged = nullptr;
     };
     struct Keyed {
         CornermanManager* soldier;

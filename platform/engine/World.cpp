@@ -100,6 +100,12 @@ void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
         if (o->activeInHierarchy_) out.push_back(o);
 }
 
+const std::vector<SceneObject*>& World::TaggedObjects(std::string_view tag) {
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) it = tagged_.emplace(std::string(tag), std::vector<SceneObject*>{}).first;
+    return it->second;
+}
+
 void World::Retag(SceneObject& object, std::string_view oldTag) {
     auto bySerial = [](const SceneObject* a, const SceneObject* b) { return a->serial() < b->serial(); };
     if (oldTag != kUntagged) {

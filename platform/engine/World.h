@@ -114,6 +114,10 @@ public:
         FindAllWithTag(tag, out);
         return out;
     }
+    /// The objects carrying `tag` (not the untagged), active or not, in creation order: the list
+    /// the tag searches read. It lives as long as the world and follows every tag change and
+    /// destruction, so a search made many times a frame can keep it instead of finding the tag.
+    const std::vector<SceneObject*>& TaggedObjects(std::string_view tag);
     /// The first object of this name at any depth (active or not), or nullptr.
     SceneObject* FindByName(std::string_view name) const;
     /// All live objects in creation order.

@@ -171,6 +171,8 @@ TEST(SceneListsTest, DestructionKeepsTheCreationAndTagListsInOrder) {
     for (const DestroyCase& c : kDestroyCases) {
         SCOPED_TRACE(c.name);
         test::TestWorld w;
+        // Taken before any object has the tag: the list follows the scene from then on.
+        const std::vector<SceneObject*>& greens = w->TaggedObjects("green");
         std::vector<SceneObject*> made;
         for (int i = 0; i < c.objects; ++i) {
             SceneObject* parent = i % 5 == 1 || i % 5 == 2 ? made[size_t(i - (i % 5))] : nullptr;
@@ -201,6 +203,8 @@ TEST(SceneListsTest, DestructionKeepsTheCreationAndTagListsInOrder) {
                 for (SceneObject* o : live)
                     if (o->CompareTag(tag)) tagged.push_back(o);
                 EXPECT_EQ(w->FindAllWithTag(tag), tagged) << tag;
+                EXPECT_EQ(w->TaggedObjects(tag), tagged) << tag;
+                if (std::string(tag) == "green") EXPECT_EQ(greens, tagged);
             }
             // Objects made now go behind the survivors, and into their tag's list in order.
             SceneObject& late = w->CreateObject("late");
