@@ -180,7 +180,8 @@ private:
     };
     // The entry of the kind with this cast (a new, stale one the first time).
     FirstOfKind& FirstEntry(void* (*asKind)(Component*)) const;
-    // Looks through the scene for the entry's kind, as the uncached search did.
+    // Looks through the objects in creation order, and the components of each in order, for the
+    // first of the entry's kind.
     void FindFirstAgain(FirstOfKind& f) const;
     void RegisterComponent(Component& c);
     void FinishCreation(Component& c);
