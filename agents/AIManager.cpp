@@ -690,7 +690,7 @@ Sequence AIManager::DisableTowerBricksIE() {
             const int index = world().random.Range(0, icons);
             if (canvas) canvas->SetActive(true);
             SceneObject* icon = bircksParent->child(index);
-            if (auto* fade = icon->Get<FadeGroup>()) fade->alpha = 1;
+            if (auto* fade = FadeOf(*icon)) fade->alpha = 1;
             if (animator) animator->SetTrigger(anim::BrickIconTrigger(index));
             if (size_t(index) < bricks.size()) brickImages.push_back(bricks[size_t(index)]);
             if (gathered % kStacksPerSoldier == 0 && textNum == 0)
@@ -825,7 +825,20 @@ void AIManager::CanvasGrp() {
     }
     if (!bircksParent) return;
     for (SceneObject* icon : bircksParent->children())
-        if (auto* fade = icon->Get<FadeGroup>()) fade->alpha = 0;
+        if (auto* fade = FadeOf(*icon)) fade->alpha = 0;
+}
+
+FadeGroup* AIManager::FadeOf(SceneObject& icon) {
+    for (auto& [object, fade] : fades_)
+        if (object == &icon)
+            if (FadeGroup* f = fade.Get()) return f;
+    FadeGroup* f = icon.Get<FadeGroup>();
+    if (!f) return nullptr;
+    // The entries of objects that have gone (another may have been made at the same address)
+    // make room first.
+    std::erase_if(fades_, [](const auto& e) { return !e.second; });
+    fades_.emplace_back(&icon, Ref<FadeGroup>(f));
+    return f;
 }
 
 void AIManager::SetCanvasGroupAlpha() { StartSequence(sequences::kSetCanvasGroupAlpha); }
@@ -834,11 +847,11 @@ Sequence AIManager::FadeBrickImages() {
     for (;;) {
         for (auto& icon : brickImages)
             if (icon)
-                if (auto* fade = icon->Get<FadeGroup>()) fade->alpha -= kIconFade;
+                if (auto* fade = FadeOf(*icon)) fade->alpha -= kIconFade;
         co_await NextFrame();
         // The next blow may have emptied the list meanwhile.
         if (brickImages.empty() || !brickImages.front()) co_return;
-        auto* first = brickImages.front()->Get<FadeGroup>();
+        auto* first = FadeOf(*brickImages.front());
         if (!first || first->alpha <= 0) co_return;
     }
 }

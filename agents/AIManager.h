@@ -24,6 +24,7 @@ namespace bs {
 class Animator;
 class Collider;
 class BladeTrail;
+class FadeGroup;
 class FeedbackPlayer;
 class GameManager;
 class MyGameManager;
@@ -252,6 +253,12 @@ private:
     std::vector<std::pair<Ref<>, std::string>> loadTags_;
     // Reused by FindClosestTower so that the per-frame search does not allocate.
     std::vector<SceneObject*> found_;
+    // The fade of a brick icon, as icon.Get<FadeGroup>() finds it: the fades are set at every
+    // blow and every frame while the icons fade, so each icon's is looked up once. An entry
+    // stands while its object lives (an object's first fade stays its first: components are
+    // only ever added behind the others).
+    FadeGroup* FadeOf(SceneObject& icon);
+    std::vector<std::pair<SceneObject*, Ref<FadeGroup>>> fades_;
 };
 
 }  // namespace bs

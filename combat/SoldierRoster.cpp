@@ -29,8 +29,9 @@ const std::shared_ptr<const SoldierRoster::Order>& SoldierRoster::Ordered(std::s
             break;
         }
     if (!team) {
-        teams_.push_back(Team{std::string(tag), nullptr, -1, 0});
+        teams_.push_back(Team{std::string(tag), nullptr, -1, 0, {}, nullptr});
         team = &teams_.back();
+        if (tag != kUntagged) team->tagged = &world().TaggedObjects(tag);
     }
     const long frame = world().time.frameCount;
     if (team->frame != frame || team->version != version_) {
@@ -42,13 +43,27 @@ const std::shared_ptr<const SoldierRoster::Order>& SoldierRoster::Ordered(std::s
 }
 
 void SoldierRoster::Sort(Team& team) {
-    world().FindAllWithTag(team.tag, found_);
+    // The active objects of the tagged list are what the tag search finds, in the same order.
+    if (!team.tagged) world().FindAllWithTag(team.tag, found_);
+    const std::vector<SceneObject*>& objects = team.tagged ? *team.tagged : found_;
     keyed_.clear();
-    for (size_t i = 0; i < found_.size(); ++i) {
-        CornermanManager* c = found_[i]->Get<CornermanManager>();
-        if (!c || c->life <= 0) continue;
-        keyed_.push_back(Keyed{c, static_cast<int>(i)});
+    nowKnown_.clear();
+    // Both lists are in creation order: walk them side by side.
+    size_t at = 0;
+    int index = 0;  // position in the tag search
+    for (SceneObject* o : objects) {
+        if (!o->activeInHierarchy()) continue;
+        const int i = index++;
+        const uint64_t serial = o->serial();
+        while (at < team.known.size() && team.known[at].serial < serial) ++at;
+        CornermanManager* c = at < team.known.size() && team.known[at].serial == serial ? team.known[at].soldier
+                                                                                        : o->Get<CornermanManager>();
+        if (!c) continue;
+        nowKnown_.push_back(Known{serial, c});
+        if (c->life <= 0) continue;
+        keyed_.push_back(Keyed{c, i});
     }
+    team.known.swap(nowKnown_);
     // Kind, then life, then search order: what the two stable sorts (by life, then by kind) of
     // the search result give, in one sort on a key without ties.
     std::sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
@@ -56,10 +71,23 @@ void SoldierRoster::Sort(Team& team) {
         if (Before(*b.soldier, *a.soldier)) return false;
         return a.index < b.index;
     });
-    auto order = std::make_shared<Order>();
+    std::shared_ptr<Order> order = EmptyOrder();
     order->reserve(keyed_.size());
     for (const Keyed& k : keyed_) order->emplace_back(k.soldier);
     team.ordered = std::move(order);
+}
+
+std::shared_ptr<SoldierRoster::Order> SoldierRoster::EmptyOrder() {
+    // A few spares are enough: most lists are dropped within a frame or two.
+    constexpr size_t kMostSpares = 8;
+    for (const std::shared_ptr<Order>& o : spare_)
+        if (o.use_count() == 1) {
+            o->clear();
+            return o;
+        }
+    auto order = std::make_shared<Order>();
+    if (spare_.size() < kMostSpares) spare_.push_back(order);
+    return order;
 }
 
 BS_REGISTER_SUBSYSTEM(SoldierRoster, 250)

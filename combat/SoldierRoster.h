@@ -10,6 +10,7 @@
 // The roster also passes the soldiers' blows, deaths and shots on to one listener (the run
 // trace), so that those can be followed without the soldiers knowing who listens. (A core's
 // life is plain to see after the frame, so the trace reads that itself.)
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,23 +63,42 @@ public:
     static bool Before(const CornermanManager& a, const CornermanManager& b);
 
 private:
+    // An object of a team's tag search and its first soldier, as Get<CornermanManager> finds
+    // it. Objects are known by serial (never used twice in a world), and an object's first
+    // soldier stays its first while it lives (components are only ever added behind the others),
+    // so an object found again by a later sort has the soldier it had.
+    struct Known {
+        uint64_t serial;
+        CornermanManager* soldier;
+    };
     struct Team {
         std::string tag;
         std::shared_ptr<const Order> ordered;
         long frame = -1;
         unsigned long version = 0;
+        // The objects of the last sort that carry a soldier, in search (creation) order.
+        std::vector<Known> known;
+        // The world's list of the objects with the tag (nullptr for the untagged, searched as
+        // the tag search does).
+        const std::vector<SceneObject*>* tagged = nullptr;
     };
     struct Keyed {
         CornermanManager* soldier;
         int index;  // position in the tag search
     };
     void Sort(Team& team);
+    // An empty list to hand out: one of the spare lists that nobody holds any more, or a new one.
+    std::shared_ptr<Order> EmptyOrder();
 
     std::vector<Team> teams_;
     unsigned long version_ = 1;
-    // Reused by every sort; only the lists handed out are new.
+    // Reused by every sort.
     std::vector<SceneObject*> found_;
     std::vector<Keyed> keyed_;
+    std::vector<Known> nowKnown_;
+    // Lists handed out before, kept for reuse once the roster is the only holder: soldiers drop
+    // the lists they engaged from as they engage again.
+    std::vector<std::shared_ptr<Order>> spare_;
 };
 
 }  // namespace bs

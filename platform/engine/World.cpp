@@ -100,6 +100,12 @@ void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
         if (o->activeInHierarchy_) out.push_back(o);
 }
 
+const std::vector<SceneObject*>& World::TaggedObjects(std::string_view tag) {
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) it = tagged_.emplace(std::string(tag), std::vector<SceneObject*>{}).first;
+    return it->second;
+}
+
 void World::Retag(SceneObject& object, std::string_view oldTag) {
     auto bySerial = [](const SceneObject* a, const SceneObject* b) { return a->serial() < b->serial(); };
     if (oldTag != kUntagged) {
@@ -116,6 +122,25 @@ void World::Retag(SceneObject& object, std::string_view oldTag) {
     list.insert(std::upper_bound(list.begin(), list.end(), &object, bySerial), &object);
 }
 
+World::FirstOfKind& World::FirstEntry(void* (*asKind)(Component*)) const {
+    for (FirstOfKind& f : firstOfKind_)
+        if (f.asKind == asKind) return f;
+    return firstOfKind_.emplace_back(FirstOfKind{asKind});
+}
+
+void World::FindFirstAgain(FirstOfKind& f) const {
+    f.found = nullptr;
+    f.foundAsKind = nullptr;
+    f.stale = false;
+    for (SceneObject* o : objectsInOrder_)
+        for (auto& c : o->components_)
+            if (void* t = f.asKind(c.get())) {
+                f.found = c.get();
+                f.foundAsKind = t;
+                return;
+            }
+}
+
 SceneObject* World::FindByName(std::string_view name) const {
     for (auto* o : objectsInOrder_)
         if (o->name == name) return o;
@@ -125,6 +150,15 @@ SceneObject* World::FindByName(std::string_view name) const {
 // --- components ------------------------------------------------------------------------------
 
 void World::RegisterComponent(Component& c) {
+    // Objects are listed by serial, and a component joins the back of its object's list: only
+    // a component on an object made before the found one's can come first.
+    for (FirstOfKind& f : firstOfKind_) {
+        if (f.stale || (f.found && f.found->object_->serial_ <= c.object_->serial_)) continue;
+        if (void* t = f.asKind(&c)) {
+            f.found = &c;
+            f.foundAsKind = t;
+        }
+    }
     uint32_t steps = c.type_->steps;
     if (steps & kStepPhysics) physicsList_.Append(&c);
     if (steps & kStepFrame) frameList_.Append(&c);
@@ -291,6 +325,7 @@ void World::ApplyDestructions() {
 void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
     if (root.tornDown_) return;
     root.tornDown_ = true;
+    ++markedListed_;
     root.destroyQueued_ = true;
     out.push_back(&root);
     for (SceneObject* c : root.children_) CollectSubtree(*c, out);
@@ -318,8 +353,9 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
     auto dead = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&physicsList_, &frameList_, &lateList_, &overlayList_, &quitList_}) list->RemoveIf(dead);
     std::erase_if(pendingFirstFrame_, dead);
-    std::erase_if(objectsInOrder_, [](SceneObject* o) { return o->tornDown_; });
-    for (auto& [tag, list] : tagged_) std::erase_if(list, [](SceneObject* o) { return o->tornDown_; });
+    Unlist(doomed);
+    for (FirstOfKind& f : firstOfKind_)
+        if (!f.stale && f.found && f.found->object_->tornDown_) f.stale = true;
     for (SceneObject* o : doomed) {
         if (o->parent_ && !o->parent_->tornDown_) {
             auto& siblings = o->parent_->children_;
@@ -328,6 +364,52 @@ void World::TearDown(std::vector<SceneObject*>& doomed) {
         table_->Remove(o->slot_);
     }
     for (SceneObject* o : doomed) delete o;
+}
+
+void World::Unlist(const std::vector<SceneObject*>& doomed) {
+    auto marked = [](const SceneObject* o) { return o->tornDown_; };
+    auto bySerial = [](const SceneObject* a, const SceneObject* b) { return a->serial_ < b->serial_; };
+    // A few objects out of many (a soldier and its parts): each is found by serial instead of
+    // looking at every object. That needs these to be the only marked objects still listed; when
+    // a destruction step has torn others down meanwhile, a look at every object takes out all.
+    bool byPlace = !doomed.empty() && doomed.size() == markedListed_ && doomed.size() * 16 < objectsInOrder_.size();
+    if (byPlace) {
+        places_.clear();
+        for (SceneObject* o : doomed) {
+            auto at = std::lower_bound(objectsInOrder_.begin(), objectsInOrder_.end(), o, bySerial);
+            if (at == objectsInOrder_.end() || *at != o) {
+                byPlace = false;
+                break;
+            }
+            places_.push_back(static_cast<size_t>(at - objectsInOrder_.begin()));
+        }
+    }
+    if (!byPlace) {
+        std::erase_if(objectsInOrder_, marked);
+        for (auto& [tag, list] : tagged_) std::erase_if(list, marked);
+        markedListed_ = 0;
+        return;
+    }
+    std::sort(places_.begin(), places_.end());
+    size_t out = places_.front(), next = 0;
+    for (size_t i = places_.front(); i < objectsInOrder_.size(); ++i) {
+        if (next < places_.size() && places_[next] == i) {
+            ++next;
+            continue;
+        }
+        objectsInOrder_[out++] = objectsInOrder_[i];
+    }
+    objectsInOrder_.resize(out);
+    // Each tagged object is in the list of its tag, kept in serial order (see Retag).
+    for (SceneObject* o : doomed) {
+        if (o->tag_ == kUntagged) continue;
+        auto it = tagged_.find(o->tag_);
+        if (it == tagged_.end()) continue;
+        auto& list = it->second;
+        auto at = std::lower_bound(list.begin(), list.end(), o, bySerial);
+        if (at != list.end() && *at == o) list.erase(at);
+    }
+    markedListed_ = 0;
 }
 
 // --- scenes ----------------------------------------------------------------------------------

@@ -103,9 +103,9 @@ public:
     /// The first live component of kind T in the scene, in creation order (active or not).
     template <class T>
     T* FindFirst() const {
-        for (auto* o : objectsInOrder_)
-            if (auto* t = o->Get<T>()) return t;
-        return nullptr;
+        FirstOfKind& f = FirstEntry(&AsKind<T>);
+        if (f.stale) FindFirstAgain(f);
+        return static_cast<T*>(f.foundAsKind);
     }
     /// Every active object with this tag, in creation order (appends to `out` after clearing).
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
@@ -114,6 +114,10 @@ public:
         FindAllWithTag(tag, out);
         return out;
     }
+    /// The objects carrying `tag` (not the untagged), active or not, in creation order: the list
+    /// the tag searches read. It lives as long as the world and follows every tag change and
+    /// destruction, so a search made many times a frame can keep it instead of finding the tag.
+    const std::vector<SceneObject*>& TaggedObjects(std::string_view tag);
     /// The first object of this name at any depth (active or not), or nullptr.
     SceneObject* FindByName(std::string_view name) const;
     /// All live objects in creation order.
@@ -156,6 +160,29 @@ private:
     void ApplyDestructions();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     void TearDown(std::vector<SceneObject*>& doomed);
+    // Takes the torn-down objects out of the creation-order and tag lists.
+    void Unlist(const std::vector<SceneObject*>& doomed);
+    // The component as a T (as SceneObject::Get<T> casts it), or nullptr.
+    template <class T>
+    static void* AsKind(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    // What FindFirst<T> answers for one kind, kept as components are added and objects go:
+    // components are asked for the first of a kind often (every soldier made asks for the match
+    // manager) and the answer seldom changes. A component added to an object made before the
+    // found one's becomes the answer if it is of the kind; the answer is searched for again only
+    // once its object has left the scene.
+    struct FirstOfKind {
+        void* (*asKind)(Component*);  // the kind's cast; tells the kinds apart
+        Component* found = nullptr;   // the first of the kind, or nullptr when there is none
+        void* foundAsKind = nullptr;  // `found` cast to the kind
+        bool stale = true;            // `found` has left (or was never looked for): search again
+    };
+    // The entry of the kind with this cast (a new, stale one the first time).
+    FirstOfKind& FirstEntry(void* (*asKind)(Component*)) const;
+    // Looks through the objects in creation order, and the components of each in order, for the
+    // first of the entry's kind.
+    void FindFirstAgain(FirstOfKind& f) const;
     void RegisterComponent(Component& c);
     void FinishCreation(Component& c);
     void UpdateRunnable(Component& c);
@@ -169,12 +196,18 @@ private:
     std::vector<std::unique_ptr<Subsystem>> systems_;
     std::unordered_map<std::type_index, Subsystem*> systemsByType_;
     std::vector<SceneObject*> objectsInOrder_;
+    // One entry per kind asked for with FindFirst, in the order first asked.
+    mutable std::vector<FirstOfKind> firstOfKind_;
     // Objects by tag ("Untagged" left out), each list in creation order: tag searches read one
     // list instead of walking the scene.
     std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
     // Per-step dispatch lists, in creation order; destroyed components leave them at teardown.
     PassList<Component> physicsList_, frameList_, lateList_, overlayList_, quitList_;
     std::vector<Component*> pendingFirstFrame_;
+    // Objects marked for teardown and still in objectsInOrder_; and the doomed objects' places
+    // there (reused by every teardown).
+    size_t markedListed_ = 0;
+    std::vector<size_t> places_;
     std::vector<SceneObject*> destroyQueue_;
     struct DelayedDestroy {
         Ref<SceneObject> object;

@@ -215,5 +215,36 @@ TEST_F(Chopping, TheIconFadeLowersByATenthAndStopsWhenTheNextBlowEmptiesTheList)
     EXPECT_FLOAT_EQ(first.alpha, 0.8f);
 }
 
+// The worker remembers each icon's fade: icons that go and icons made after them (perhaps at a
+// gone one's address) each fade their own.
+TEST_F(Chopping, AnIconMadeAfterAGoneOneFadesItsOwnFade) {
+    AIManager& w = *a.green;
+    AtTower(w, 0);
+    Blow(w);
+    ASSERT_FALSE(w.brickImages.empty());
+    w.brickImages.resize(1);
+    SceneObject& old = *w.brickImages.front();
+    FadeGroup& oldFade = *old.Get<FadeGroup>();
+    oldFade.alpha = 1;
+    w.SetCanvasGroupAlpha();
+    w.brickImages.clear();
+    a.Run(1.0f / 60);
+    EXPECT_FLOAT_EQ(oldFade.alpha, 0.9f);
+    SceneObject* icon = &old;
+    for (int round = 0; round < 3; ++round) {
+        a.world->Destroy(*icon);
+        a.Run(1.0f / 60);
+        SceneObject& fresh = a.world->CreateObject("icon");
+        FadeGroup& fade = fresh.Add<FadeGroup>();
+        fade.alpha = 1;
+        w.brickImages = {Ref<>(fresh)};
+        w.SetCanvasGroupAlpha();
+        EXPECT_FLOAT_EQ(fade.alpha, 0.9f) << "round " << round;
+        icon = &fresh;
+        w.brickImages.clear();
+        a.Run(1.0f / 60);
+    }
+}
+
 }  // namespace
 }  // namespace bs

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "match/GameNames.h"
 #include "tests/combat/Battlefield.h"
 
 namespace bs::test {
@@ -70,6 +72,44 @@ TEST(SharedTargeting, GivesEveryTargetTheNaiveSearchGivesInEveryFrame) {
     // The battle was a real one.
     EXPECT_GT(deaths, 30);
     EXPECT_GT(retargets, 20);
+}
+
+// The roster remembers the soldier of each object it found and reuses the lists nobody holds
+// any more: a list still held stays as it was handed out, and every new one follows the scene.
+TEST(SharedTargeting, HeldListsStayAndKnownSoldiersFollowTheScene) {
+    Battlefield f;
+    SoldierRoster& roster = f.roster();
+    auto members = [](const SoldierRoster::Order& order) {
+        std::vector<CornermanManager*> out;
+        for (const Ref<CornermanManager>& c : order) out.push_back(c.Get());
+        return out;
+    };
+    CornermanManager& first = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 5));
+    Battlefield::Hold(first);
+    // Tagged like a soldier but carrying none yet.
+    SceneObject& bare = f.world->CreateObject("bare");
+    bare.SetTag(tags::kGreen);
+    const std::shared_ptr<const SoldierRoster::Order> held = roster.Ordered(tags::kGreen);
+    EXPECT_EQ(members(*held), (std::vector<CornermanManager*>{&first}));
+    // Lists made and dropped, so that later sorts have spares to fill.
+    for (int i = 0; i < 20; ++i) {
+        roster.Changed();
+        EXPECT_EQ(members(*roster.Ordered(tags::kGreen)), (std::vector<CornermanManager*>{&first}));
+    }
+    CornermanManager& late = bare.Add<CornermanManager>();
+    Battlefield::Hold(late);
+    late.life = 1;
+    EXPECT_EQ(members(*roster.Ordered(tags::kGreen)), (std::vector<CornermanManager*>{&late, &first}))
+        << "an object found before it carried a soldier";
+    EXPECT_EQ(members(*held), (std::vector<CornermanManager*>{&first})) << "a held list never changes";
+    f.world->Destroy(first.gameObject());
+    f.Frames(1);
+    EXPECT_EQ(members(*roster.Ordered(tags::kGreen)), (std::vector<CornermanManager*>{&late}));
+    EXPECT_EQ(held->size(), 1u);
+    CornermanManager& next = f.Spawn(f.green, CreepType::Melee, Vec3(0, 0, 7));
+    Battlefield::Hold(next);
+    f.Frames(1);
+    EXPECT_EQ(members(*roster.Ordered(tags::kGreen)), (std::vector<CornermanManager*>{&late, &next}));
 }
 
 }  // namespace
