@@ -104,7 +104,9 @@ void Play(const Case& c, bool checkEachStep) {
     check("at the end");
     Kind* expected = c.expectKindOn >= 0 ? made[size_t(c.expectKindOn)]->Get<Kind>() : nullptr;
     EXPECT_EQ(w->FindFirst<Kind>(), expected);
-    if (expected) EXPECT_EQ(dynamic_cast<SubKind*>(expected) != nullptr, c.expectSub);
+    if (expected) {
+        EXPECT_EQ(dynamic_cast<SubKind*>(expected) != nullptr, c.expectSub);
+    }
 }
 
 TEST(FindFirstTest, StaysTheFirstInCreationOrder) {
@@ -204,7 +206,9 @@ TEST(SceneListsTest, DestructionKeepsTheCreationAndTagListsInOrder) {
                     if (o->CompareTag(tag)) tagged.push_back(o);
                 EXPECT_EQ(w->FindAllWithTag(tag), tagged) << tag;
                 EXPECT_EQ(w->TaggedObjects(tag), tagged) << tag;
-                if (std::string(tag) == "green") EXPECT_EQ(greens, tagged);
+                if (std::string(tag) == "green") {
+                    EXPECT_EQ(greens, tagged);
+                }
             }
             // Objects made now go behind the survivors, and into their tag's list in order.
             SceneObject& late = w->CreateObject("late");
