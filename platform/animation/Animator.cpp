@@ -20,6 +20,16 @@ double ClipTime(const AnimState& s, double t) {
     return std::min(t, static_cast<double>(s.length));
 }
 
+// A position or scale track's value at clip time `t`, set through `set`; a held value already
+// there (as `get` reads it) is left alone here rather than in the setter: most tracks are held.
+void ApplyVec3(SceneObject& o, const AnimTrack& track, float t, Vec3 (SceneObject::*get)() const,
+               void (SceneObject::*set)(Vec3)) {
+    if (!track.held)
+        (o.*set)(Vec3(track.Sample(t)));
+    else if (const Vec3 v(track.keys.front().value); !BitsEqual((o.*get)(), v))
+        (o.*set)(v);
+}
+
 // A data file's controller must be one the animation system can load (its own problems are
 // the controller file's).
 ReadResult CheckControllerName(const std::string& name, ReadContext& ctx) {
@@ -220,26 +230,18 @@ void Animator::ApplyTracks(const AnimState& s, double time) {
         if (!b.sameObject) o = b.object.Get();
         if (!o) continue;
         switch (track.property) {
-            // A held value already there is left alone here rather than in the setter: most
-            // of the tracks are held.
             case TrackProperty::Position:
-                if (!track.held)
-                    o->SetLocalPosition(Vec3(track.Sample(t)));
-                else if (const Vec3 v(track.keys.front().value); !BitsEqual(o->localPosition(), v))
-                    o->SetLocalPosition(v);
+                ApplyVec3(*o, track, t, &SceneObject::localPosition, &SceneObject::SetLocalPosition);
                 break;
             case TrackProperty::Rotation:
-                // Nor is a held rotation normalised again.
+                // A held rotation already there is likewise left alone, and not normalised again.
                 if (!track.held)
                     o->SetLocalRotation(track.SampleRotation(t));
                 else if (!BitsEqual(o->localRotation(), track.heldRotationNormalised))
                     o->SetLocalRotation(track.heldRotation);
                 break;
             case TrackProperty::Scale:
-                if (!track.held)
-                    o->SetLocalScale(Vec3(track.Sample(t)));
-                else if (const Vec3 v(track.keys.front().value); !BitsEqual(o->localScale(), v))
-                    o->SetLocalScale(v);
+                ApplyVec3(*o, track, t, &SceneObject::localScale, &SceneObject::SetLocalScale);
                 break;
             case TrackProperty::Color:
                 if (auto* g = static_cast<Graphic*>(b.part)) {

@@ -452,21 +452,37 @@ private:
 };
 
 namespace {
-class ScopeContext : public ReadContext {
+
+// What every reader of a build asks the world's assets: whether a named template or data file
+// is there.
+class AssetsContext : public ReadContext {
 public:
-    ScopeContext(Assets& assets, Scope& scope) : assets_(assets), scope_(scope) {}
-    SceneObject* ResolveObject(const std::string& id, std::string& error) override {
-        SceneObject* o = scope_.Find(id);
-        if (!o) error = "no object with id \"" + id + "\" in this file";
-        return o;
-    }
+    explicit AssetsContext(Assets& assets) : assets_(assets) {}
     bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
     bool DataFileExists(std::string_view folder, std::string_view name) override {
         return assets_.DataFileExists(folder, name);
     }
 
+protected:
+    // The answer for an id the file does not hold.
+    static SceneObject* NoObject(const std::string& id, std::string& error) {
+        error = "no object with id \"" + id + "\" in this file";
+        return nullptr;
+    }
+
 private:
     Assets& assets_;
+};
+
+class ScopeContext : public AssetsContext {
+public:
+    ScopeContext(Assets& assets, Scope& scope) : AssetsContext(assets), scope_(scope) {}
+    SceneObject* ResolveObject(const std::string& id, std::string& error) override {
+        SceneObject* o = scope_.Find(id);
+        return o ? o : NoObject(id, error);
+    }
+
+private:
     Scope& scope_;
 };
 
@@ -497,10 +513,10 @@ private:
 
 // Reads a plan's fields: each reference finds the object the first build found for it (the
 // reader asks for the same ids in the same order, as it reads the same values).
-class PlanContext : public ReadContext {
+class PlanContext : public AssetsContext {
 public:
     PlanContext(Assets& assets, const Assets::BuildPlan& plan, const std::vector<SceneObject*>& objects)
-        : assets_(assets), plan_(plan), objects_(objects) {}
+        : AssetsContext(assets), plan_(plan), objects_(objects) {}
     void Start(const Assets::BuildPlan::Field& f) {
         next_ = f.first;
         end_ = f.end;
@@ -508,16 +524,10 @@ public:
     SceneObject* ResolveObject(const std::string& id, std::string& error) override {
         if (next_ < end_ && plan_.found[static_cast<size_t>(next_)].first == id)
             return objects_[static_cast<size_t>(plan_.found[static_cast<size_t>(next_++)].second)];
-        error = "no object with id \"" + id + "\" in this file";
-        return nullptr;
-    }
-    bool TemplateExists(const std::string& name) override { return assets_.TemplateExists(name); }
-    bool DataFileExists(std::string_view folder, std::string_view name) override {
-        return assets_.DataFileExists(folder, name);
+        return NoObject(id, error);
     }
 
 private:
-    Assets& assets_;
     const Assets::BuildPlan& plan_;
     const std::vector<SceneObject*>& objects_;
     int next_ = 0, end_ = 0;
