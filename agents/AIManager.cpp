@@ -117,6 +117,10 @@ bool AIManager::InStart() const { return gameManager && gameManager->gameState =
 
 bool AIManager::Attacked() const { return myNexus && myNexus->isAttacked; }
 
+bool AIManager::AtHealthTower() const {
+    return playState == PlayState::GoToCollectHP || playState == PlayState::CollectHP;
+}
+
 void AIManager::GoTo(PlayState state) {
     calculateDelay = 0;
     playState = state;
@@ -259,8 +263,7 @@ void AIManager::OnFrame() {
     // 8. The health tower is gone: each computer worker that was at it or on its way makes its own
     // decision, once.
     if (!player) {
-        const bool atHealthTower = playState == PlayState::GoToCollectHP || playState == PlayState::CollectHP;
-        if (atHealthTower && !gm.HPTowerIsActive && !hpSettled_) {
+        if (AtHealthTower() && !gm.HPTowerIsActive && !hpSettled_) {
             hpSettled_ = true;
             HP = false;
             SetAnim(anim::kChop, false);
@@ -342,11 +345,12 @@ void AIManager::OnFrame() {
                 Face(*target);
                 Tower* wanted = target->Get<Tower>();
                 int found = -1;
+                // The tower itself must be on this worker's list: IDs 1 to 6 repeat in every base,
+                // so a like-numbered tower of another team is not this worker's to chop.
                 if (shuffleTowers == 0 && wanted)
-                    for (size_t i = 0; i < collectibleTowers.size(); ++i)
-                        if (Tower* t = TowerOf(collectibleTowers[i]); t && t->ID == wanted->ID) found = int(i);
-                // A tower that is not on this worker's list is not its to chop.
-                if (found >= 0 && size_t(found) < collectibleTowersTransform.size()) {
+                    for (size_t i = 0; i < collectibleTowersTransform.size() && i < collectibleTowers.size(); ++i)
+                        if (collectibleTowersTransform[i].Get() == target) found = int(i);
+                if (found >= 0) {
                     SetHeld(true);
                     SetAnim(anim::kIdle, false);
                     SetAnim(anim::kWalk, false);
@@ -508,6 +512,10 @@ void AIManager::ChopTower() {
         if (!t || t->life == 0) return;
     }
     if (collectedBricks >= kMostStacks) {
+        // A full back leaves whatever tower it is at, the health tower too: with HP left set, the
+        // next brick tower would be chopped as the health tower.
+        HP = false;
+        lastBlow_ = Blow::Left;
         if (!IsPlayer()) {
             GoTo(PlayState::BackToBase);
         } else {
@@ -656,14 +664,18 @@ Sequence AIManager::DisableTowerBricksIE() {
         DecideAfterTower(true);
         co_return;
     }
-    // A blow that ChopTower did not count takes nothing.
-    if (blow == Blow::Refused) co_return;
+    // The worker has left the tower with a full back: there is no next blow to arm.
+    if (blow == Blow::Left) co_return;
     SetAnim(anim::kIdle, false);
     SetAnim(anim::kChop, true);
-    if (blow == Blow::Health) {
-        // The health tower gives no bricks; the chop still goes on to its next blow.
-        for (int i = 0; i < kBricksPerBlow; ++i) co_await Wait(kBrickStep);
-        if (HP) choppingTowers = true;
+    if (blow != Blow::Brick) {
+        // A refused blow and a blow on the health tower take nothing, but the chop still goes on
+        // to its next blow: the fourth, closing blow is the one that decides where to go next.
+        for (int i = 0; i < kBricksPerBlow; ++i) {
+            if (choopeedTower || regrowingTowers) co_return;
+            co_await Wait(kBrickStep);
+        }
+        if (blow == Blow::Refused || HP) choppingTowers = true;
         co_return;
     }
     if (choppedTower < 0 || size_t(choppedTower) >= collectibleTowersTransform.size()) co_return;
@@ -740,6 +752,9 @@ Sequence AIManager::OpenBricksBehind() {
 }
 
 Sequence AIManager::ReGrowTowers() {
+    // A regrowth begun at the health tower (it went while the worker was at it or on its way) is
+    // that worker's way on from it, so its decision below must move the worker.
+    const bool fromHealthTower = AtHealthTower();
     regrowingTowers = true;
     const int a = world().random.Range(0, 4);
     if (collectibleTowers.size() > kRegrowBelow - 1) co_return;
@@ -802,7 +817,7 @@ Sequence AIManager::ReGrowTowers() {
         co_return;
     }
     // A worker that has set off for the health tower meanwhile keeps to it.
-    if (playState == PlayState::GoToCollectHP || playState == PlayState::CollectHP) co_return;
+    if (!fromHealthTower && AtHealthTower()) co_return;
     auto go = [this](PlayState s) {
         GoTo(s);
         choppingTowers = false;

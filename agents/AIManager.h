@@ -212,7 +212,8 @@ public:
 
 private:
     // What the last ChopTower call made of its blow; DisableTowerBricks hands it to its steps.
-    enum class Blow { Refused, Brick, Health };
+    // Left: the blow found the back full and sent the worker away from the tower.
+    enum class Blow { Refused, Brick, Health, Left };
 
     Sequence DisableTowerBricksIE();
     Sequence OpenBricksBehind();
@@ -223,6 +224,8 @@ private:
     bool IsPlayer() const { return midMan == MidMan::Player; }
     bool InStart() const;
     bool Attacked() const;
+    /// On the way to the health tower or chopping it.
+    bool AtHealthTower() const;
     /// calculateDelay := 0, playState := S, shuffleTowers := 0, arrived := false.
     void GoTo(PlayState state);
     /// The pause of the current state: drawn once in [min, max], then counted down. True once it

@@ -9,6 +9,7 @@
 #include "match/Nexus.h"
 #include "match/Tower.h"
 #include "platform/animation/Animator.h"
+#include "platform/kit/TwinStickMotor.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/ui/FadeGroup.h"
 #include "tests/agents/AgentWorld.h"
@@ -125,6 +126,67 @@ TEST_F(Chopping, AFullBackSendsTheWorkerHomeAndNeverReadsPastTheLastStack) {
     EXPECT_EQ(w.collectedBricks, 27);
 }
 
+TEST_F(Chopping, AFullBackLeavesTheHealthTowerAndTheNextTowerGivesBricks) {
+    // A worker at the health tower with 27 stacks leaves it at its next blow. Its next brick tower
+    // must give bricks: chopped as the health tower it gave none, and the third blow took the
+    // health tower from wherever the worker stood.
+    a.m->HPTower->SetActive(true);
+    a.m->HPTowerIsActive = true;
+    for (AIManager* w : {a.blue, a.green}) {
+        SCOPED_TRACE(w->gameObject().name);
+        AtTower(*w, 0);
+        w->HP = true;
+        w->playState = PlayState::CollectHP;
+        w->collectedBricks = 27;
+        Blow(*w);
+        EXPECT_FALSE(w->HP);
+        if (w == a.green) EXPECT_EQ(w->playState, PlayState::BackToBase);
+        else EXPECT_TRUE(w->stickMotor->canMove) << "the player's worker is let go";
+
+        // Poured meanwhile; on to a brick tower, HP as the full back left it.
+        const bool hp = w->HP;
+        AtTower(*w, 0);
+        w->HP = hp;
+        w->collectedBricks = 0;
+        Ref<> tower = w->collectibleTowersTransform[0];
+        const float core = w->myNexus->life;
+        for (int blow = 0; blow < 3; ++blow) Blow(*w);
+        EXPECT_EQ(w->collectedBricks, 3);
+        EXPECT_EQ(tower->Get<Tower>()->life, 0);
+        EXPECT_TRUE(a.m->HPTowerIsActive) << "the health tower still stands";
+        EXPECT_FLOAT_EQ(w->myNexus->life, core);
+    }
+}
+
+TEST_F(Chopping, ARefusedBlowKeepsTheChopGoingToItsClosingBlow) {
+    // Each chop clip is one blow and the blow's steps re-arm the next; a refused blow must re-arm
+    // too, so that the fourth, closing blow comes and sends the worker on. With the chop clip
+    // playing, the worker used to stand at the tower for good.
+    struct Case {
+        const char* what;
+        void (*prepare)(AIManager&);
+    };
+    const Case cases[] = {
+        {"felled tower still listed", [](AIManager& w) { w.collectibleTowersTransform[0]->Get<Tower>()->life = 0; }},
+        {"gone index", [](AIManager& w) { w.selectedTower = 6; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh round each time, so that no clip of the last case is still playing.
+        test::AgentWorld b;
+        ASSERT_TRUE(b.ok());
+        b.Run(0.6f);
+        AIManager& w = *b.yellow;
+        AtTower(w, 0);
+        c.prepare(w);
+        w.animator->SetEnabled(true);
+        w.animator->SetBool(anim::kChop, true);
+        for (int frame = 0; frame < 8 * 60 && w.playState == PlayState::Collect; ++frame) b.Run(1.0f / 60);
+        EXPECT_NE(w.playState, PlayState::Collect);
+        EXPECT_EQ(w.record.blows, 0) << "no blow took bricks";
+    }
+}
+
 TEST_F(Chopping, AnAttackedWorkerDecidesOnTheStacksOfItsLastBlowToo) {
     // The decision after the felling blow sees that blow's stack at any frame rate: from 0 stacks
     // the third blow makes 3 and an attacked worker goes home; with fewer than 3 it goes on as if
@@ -146,7 +208,7 @@ TEST_F(Chopping, AnAttackedWorkerDecidesOnTheStacksOfItsLastBlowToo) {
         if (c.home)
             EXPECT_EQ(w.playState, PlayState::BackToBase);
         else
-            EXPECT_NE(w.playState, PlayState::Collect);
+            EXPECT_NE(w.playState, PlayState::Collect) << w.chopCount << " " << w.animator->currentState() << " chop=" << w.animator->GetBool(anim::kChop) << " idle=" << w.animator->GetBool(anim::kIdle) << " en=" << w.animator->enabled() << " " << w.choppingTowers << w.choopeedTower << w.regrowingTowers;
         // Put the tower back for the next case.
         w.StopAllSequences();
         w.collectibleTowers = w.collectibleTowers_base;

@@ -83,6 +83,62 @@ TEST_F(WorkerStateMachine, EveryWorkerAtOrOnItsWayToTheHealthTowerMovesOnOnceItI
     EXPECT_FLOAT_EQ(a.green->myNexus->life, greenLife);
 }
 
+TEST_F(WorkerStateMachine, AWorkerAtTheHealthTowerWithFewTowersLeftMovesOnAfterTheRegrowth) {
+    // The health tower goes while a computer worker with only three towers left chops it or walks
+    // to it: the regrowth that starts then must send the worker on; it used to keep it standing.
+    for (PlayState state : {PlayState::CollectHP, PlayState::GoToCollectHP}) {
+        SCOPED_TRACE(EnumName(state));
+        test::AgentWorld b;
+        ASSERT_TRUE(b.ok());
+        b.Run(0.6f);
+        AIManager& w = *b.yellow;
+        w.StopAllSequences();
+        w.animator->SetEnabled(false);
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& t = *w.collectibleTowersTransform.front();
+            const int id = t.Get<Tower>()->ID;
+            t.SetActive(false);
+            t.Get<Tower>()->life = 0;
+            w.collectibleTowersTransform.erase(w.collectibleTowersTransform.begin());
+            w.collectibleTowers.erase(w.collectibleTowers.begin());
+            w.selectedTowerArchive.push_back(id);
+            w.selectedTowerArchiveForTransform.push_back(id);
+            w.selectedTowerArchiveForBricks.push_back(id);
+        }
+        w.playState = state;
+        w.arrived = state == PlayState::CollectHP;
+        w.HP = state == PlayState::CollectHP;
+        // Another worker has just taken it.
+        b.m->HPTowerIsActive = false;
+        b.Run(1.5f);
+        EXPECT_EQ(w.collectibleTowers.size(), 6u) << "the towers regrew";
+        EXPECT_TRUE(w.playState == PlayState::GoToCollect || w.playState == PlayState::BackToBase)
+            << EnumName(w.playState);
+        EXPECT_FALSE(w.HP);
+    }
+}
+
+TEST_F(WorkerStateMachine, ThePlayersWorkerChopsOnlyItsOwnTowersThoughTheirIDsRepeat) {
+    // Tower IDs 1 to 6 repeat in every base. Standing at a green tower that carries the player's
+    // tower tag, the player's worker must not start on its own tower of the same ID, metres away.
+    for (int i = 0; i < 3; ++i) a.computer(i)->SetEnabled(false);
+    AIManager& w = *a.blue;
+    AIManager& green = *a.green;
+    SceneObject& foreign = *green.collectibleTowersTransform[0];
+    foreign.SetTag(tags::kMyTower);
+    w.gameObject().SetPosition(green.collectibleTowers[0]->position());
+    a.Run(1);
+    EXPECT_EQ(w.playState, PlayState::GoToCollect);
+    EXPECT_TRUE(w.stickMotor->canMove);
+    EXPECT_TRUE(w.selectedTowerArchive.empty());
+    // Its own towers are still its own: at the stand of its own first tower it starts chopping it.
+    foreign.SetTag(tags::kUntagged);
+    w.gameObject().SetPosition(w.collectibleTowers[0]->position());
+    a.Run(1.0f / 60);
+    EXPECT_EQ(w.playState, PlayState::Collect);
+    EXPECT_EQ(w.selectedTower, 0);
+}
+
 TEST_F(WorkerStateMachine, ThePlayersWorkerChopsTheHealthTowerWithinReachAndTakesItAtTheThirdBlow) {
     a.m->HPTower->SetActive(true);
     a.m->HPTowerIsActive = true;
