@@ -11,7 +11,8 @@ const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
     "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--mute]\n"
-    "                  [--quality low|medium|high] [--verbose] [--autoplay] [--record FILE | --replay FILE]\n"
+    "                  [--quality low|medium|high] [--verbose] [--autoplay | --pilot autoplay|novice|idle]\n"
+    "                  [--record FILE | --replay FILE]\n"
     "       bricksiege validate [--assets DIR] [FILE...]\n"
     "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
 
@@ -46,12 +47,23 @@ CommandLine SimulateCommand(const std::vector<std::string>& args) {
     return cl;
 }
 
-// --autoplay, --record FILE, --replay FILE. True when args[i] is one of them (then `i` is past
-// its value); a problem leaves one line in `error`.
+// --autoplay, --pilot NAME, --record FILE, --replay FILE. True when args[i] is one of them (then
+// `i` is past its value); a problem leaves one line in `error`.
 bool PilotAndRecordingFlag(const std::vector<std::string>& args, size_t& i, CommandLine& cl, std::string& error) {
     const std::string& flag = args[i];
     if (flag == "--autoplay") {
         cl.autoplay = true;
+        return true;
+    }
+    if (flag == "--pilot") {
+        const std::optional<PilotMode> pilot = i + 1 < args.size() ? PilotModeFromName(args[i + 1]) : std::nullopt;
+        if (!pilot) {
+            error = "--pilot needs autoplay, novice or idle";
+            return true;
+        }
+        ++i;
+        cl.autoplay = true;
+        cl.pilot = *pilot;
         return true;
     }
     if (flag != "--record" && flag != "--replay") return false;

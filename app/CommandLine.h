@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pilot/PilotMode.h"
 #include "platform/render/Quality.h"
 
 namespace bs {
@@ -36,6 +37,8 @@ struct CommandLine {
     std::vector<std::string> files;  // validate FILE...
     /// --autoplay: the pilot plays the blue worker (headless or in the window).
     bool autoplay = false;
+    /// --pilot autoplay|novice|idle: which pilot (--pilot sets autoplay too).
+    PilotMode pilot = PilotMode::Autoplay;
     /// --record FILE: the session's frame times and input; --replay FILE plays one back headless.
     std::string record;
     std::string replay;

@@ -80,7 +80,9 @@ int RunReplay(const CommandLine& cl) {
         run.input.clear();
         World world(MakeWorldConfig(run, true));
         StoreLevel(world, run.level);
-        if (recording.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+        if (recording.header.autoplay)
+            world.AddSystem(std::make_unique<Pilot>(
+                world, PilotModeFromName(recording.header.pilot).value_or(PilotMode::Autoplay)));
         world.AddSystem(std::make_unique<InputReplay>(world, recording));
         std::unique_ptr<TraceObserver> trace;
         if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) {

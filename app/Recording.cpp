@@ -106,6 +106,7 @@ bool LoadRecording(const std::filesystem::path& file, Recording& out, std::strin
                 out.header.width = j.at("width").get<int>();
                 out.header.height = j.at("height").get<int>();
                 out.header.autoplay = j.value("autoplay", false);
+                out.header.pilot = j.value("pilot", std::string("autoplay"));
                 continue;
             }
             RecordedFrame& f = out.frames.emplace_back();
@@ -136,6 +137,7 @@ InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, co
     h["width"] = header.width;
     h["height"] = header.height;
     h["autoplay"] = header.autoplay;
+    h["pilot"] = header.pilot;
     out_ << h.dump() << '\n';
 }
 

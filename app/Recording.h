@@ -6,7 +6,7 @@
 // lines. Typing into the tuning panel's fields is not kept.
 //
 // File: one JSON object per line. The first is {"recording":1,"seed":S,"scene":"1","level":N,
-// "width":W,"height":H,"autoplay":false}; each further line is a frame, {"dt":...,"in":{...}}, with only what is
+// "width":W,"height":H,"autoplay":false,"pilot":"autoplay"}; each further line is a frame, {"dt":...,"in":{...}}, with only what is
 // not at rest written out.
 #include <filesystem>
 #include <fstream>
@@ -27,6 +27,8 @@ struct RecordingHeader {
     /// The pilot played (--autoplay): a replay runs it too, so that its trace lines come back,
     /// but the input is the recorded one.
     bool autoplay = false;
+    /// Which pilot ("autoplay", "novice", "idle"; older recordings have none: "autoplay").
+    std::string pilot = "autoplay";
 };
 
 struct RecordedFrame {

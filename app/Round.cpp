@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <tuple>
 
 #include "agents/AIManager.h"
 #include "app/Session.h"
@@ -180,6 +181,7 @@ RoundResult Play(const RoundSetup& setup) {
     green.Bind(manager->greenAIManager.Get());
     HealthTowerWatch hp;
     hp.Bind(*manager);
+    float blueLife = blue.Core(), greenLife = green.Core();
 
     // The round starts with the first tap; a pilot that never gets it going ends as a stalemate
     // too, after the same time limit counted from the world's start.
@@ -202,6 +204,11 @@ RoundResult Play(const RoundSetup& setup) {
         const double now = world.time.time;
         if (startedAt < 0 && m->gameState != GameState::None) startedAt = now - world.time.deltaTime;
         const double matchTime = startedAt < 0 ? 0 : now - startedAt;
+        for (auto [life, was, firstHit] : {std::tuple{blue.Core(), &blueLife, &r.blueCoreFirstHit},
+                                           std::tuple{green.Core(), &greenLife, &r.greenCoreFirstHit}}) {
+            if (life < *was && *firstHit < 0) *firstHit = std::round(matchTime * 1000.0) / 1000.0;
+            *was = life;
+        }
         if (startedAt >= 0 && matchTime + 1e-6 >= nextSample) {
             sample(std::round(matchTime * 1000.0) / 1000.0);
             nextSample += kSampleEvery;
@@ -211,6 +218,11 @@ RoundResult Play(const RoundSetup& setup) {
         if (decided || timeUp) {
             r.outcome = !decided ? RoundOutcome::Stalemate
                                  : m->gameState == GameState::Win ? RoundOutcome::Win : RoundOutcome::Lose;
+            // Only the player's worker falls for good: off the ground, into the water (down
+            // without having tripped on a crate).
+            const AIManager* player = m->blueAIManager.Get();
+            const bool water = r.outcome == RoundOutcome::Lose && player && player->fell && player->engel == 0;
+            if (decided) r.cause = water ? "water" : "core";
             r.matchSeconds = matchTime;
             break;
         }

@@ -58,6 +58,11 @@ struct RoundResult {
     float blueCore = 0, greenCore = 0;
     /// Team that chopped the health tower: "blue", "green", "yellow", "purple" or "none".
     std::string healthTower = "none";
+    /// How a decided round ended: "core" (a core fell) or "water" (the player's worker fell off
+    /// the ground); "none" for a round that was not decided.
+    std::string cause = "none";
+    /// Match time at which each core first lost life; -1 when it never did.
+    double blueCoreFirstHit = -1, greenCoreFirstHit = -1;
     /// Every kSampleEvery seconds of match time from the start, and the last moment.
     std::vector<RoundSample> samples;
     double wallMilliseconds = 0;

@@ -83,7 +83,7 @@ int EndRun(World& world, int rc) {
 }
 
 bool AddSessionInput(World& world, const CommandLine& cl) {
-    if (cl.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+    if (cl.autoplay) world.AddSystem(std::make_unique<Pilot>(world, cl.pilot));
     if (cl.record.empty()) return true;
     RecordingHeader header;
     header.seed = cl.seed;
@@ -92,6 +92,7 @@ bool AddSessionInput(World& world, const CommandLine& cl) {
     header.width = cl.width;
     header.height = cl.height;
     header.autoplay = cl.autoplay;
+    header.pilot = PilotModeName(cl.pilot);
     auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
     if (recorder.ok()) return true;
     std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());

@@ -27,7 +27,7 @@ namespace bs {
 
 const char* const kSimulateUsage =
     "usage: bricksiege simulate --matches N [--jobs J] [--seed S] [--level 1|2|both]\n"
-    "                           [--pilot autoplay|idle] [--max-seconds T] [--out DIR] [--shard K/N]\n"
+    "                           [--pilot autoplay|novice|idle] [--max-seconds T] [--out DIR] [--shard K/N]\n"
     "                           [--report] [--assets DIR]";
 
 namespace {
@@ -48,7 +48,8 @@ bool WholeNumber(const std::string& text, T& out) {
 
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
-const char* PilotName(PilotMode p) { return p == PilotMode::Idle ? "idle" : "autoplay"; }
+// Match time of a core's first loss of life, or null when it never lost any.
+OJson FirstHitJson(double t) { return t < 0 ? OJson() : OJson(Round3(t)); }
 
 OJson TallyJson(const SoldierTally& t) {
     OJson j;
@@ -288,9 +289,9 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
             else if (*v == "both") o.level = 0;
             else return bad(*v, "1, 2 or both");
         } else if (flag == "--pilot") {
-            if (*v == "autoplay") o.pilot = PilotMode::Autoplay;
-            else if (*v == "idle") o.pilot = PilotMode::Idle;
-            else return bad(*v, "autoplay or idle");
+            const std::optional<PilotMode> pilot = PilotModeFromName(*v);
+            if (!pilot) return bad(*v, "autoplay, novice or idle");
+            o.pilot = *pilot;
         } else if (flag == "--max-seconds") {
             if (!WholeNumber(*v, o.maxSeconds) || o.maxSeconds <= 0 || o.maxSeconds > 1e6)
                 return bad(*v, "a number of seconds above 0");
@@ -334,13 +335,15 @@ std::string RoundJson(const RoundResult& r) {
     OJson j;
     j["seed"] = r.seed;
     j["level"] = r.level;
-    j["pilot"] = PilotName(r.pilot);
+    j["pilot"] = PilotModeName(r.pilot);
     j["outcome"] = RoundOutcomeName(r.outcome);
     j["matchSeconds"] = Round3(r.matchSeconds);
     j["frames"] = r.frames;
     j["soldiers"] = {{"blue", TallyJson(r.blue)}, {"green", TallyJson(r.green)}};
     j["cores"] = {{"blue", Round3(r.blueCore)}, {"green", Round3(r.greenCore)}};
     j["healthTower"] = r.healthTower;
+    j["cause"] = r.cause;
+    j["coreFirstHit"] = {{"blue", FirstHitJson(r.blueCoreFirstHit)}, {"green", FirstHitJson(r.greenCoreFirstHit)}};
     OJson t, blueCore = OJson::array(), greenCore = OJson::array(), blueLive = OJson::array(), greenLive = OJson::array();
     for (const RoundSample& s : r.samples) {
         t.push_back(s.t);
@@ -365,7 +368,7 @@ std::string SummaryJson(const SimulateOptions& o, const std::vector<RoundResult>
     j["seed"] = o.seed;
     j["matches"] = o.matches;
     j["shard"] = std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount);
-    j["pilot"] = PilotName(o.pilot);
+    j["pilot"] = PilotModeName(o.pilot);
     j["maxSeconds"] = o.maxSeconds;
     OJson levels = OJson::object();
     for (int level : LevelsIn(rounds)) levels[std::to_string(level)] = TotalsJson(Count(rounds, level));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "agents/AIManager.h"
+#include "agents/Carrying.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
@@ -32,7 +33,25 @@ constexpr float kGoalMoved = 0.5f;
 
 Vec3 Flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
+// The novice's dice are a stream of their own, apart from the world's (seeded by the same seed).
+uint32_t NoviceSeed(uint32_t roundSeed) { return roundSeed ^ 0x6e6f7669u; }
+
 }  // namespace
+
+const char* PilotModeName(PilotMode mode) {
+    switch (mode) {
+        case PilotMode::Autoplay: return "autoplay";
+        case PilotMode::Novice: return "novice";
+        case PilotMode::Idle: return "idle";
+    }
+    return "?";
+}
+
+std::optional<PilotMode> PilotModeFromName(std::string_view name) {
+    for (PilotMode mode : {PilotMode::Autoplay, PilotMode::Novice, PilotMode::Idle})
+        if (name == PilotModeName(mode)) return mode;
+    return std::nullopt;
+}
 
 const char* PilotGoalName(PilotGoal goal) {
     switch (goal) {
@@ -47,7 +66,7 @@ const char* PilotGoalName(PilotGoal goal) {
 }
 
 Pilot::Pilot(World& world, PilotMode mode, PilotSettings settings)
-    : Subsystem(world), mode_(mode), settings_(settings) {}
+    : Subsystem(world), mode_(mode), settings_(settings), dice_(NoviceSeed(world.config().seed)) {}
 
 void Pilot::SceneCleared() {
     manager_ = {};
@@ -57,6 +76,11 @@ void Pilot::SceneCleared() {
     healthTowerJudgedAt_ = -1e9;
     plannedFor_ = Vec3(1e9f);
     tapStage_ = 0;
+    // A new round: the novice starts it as slowly as the last one.
+    startAt_ = reactUntil_ = aimUntil_ = -1;
+    reactedTo_ = tower_ = {};
+    tripStacks_ = lastCarried_ = 0;
+    healthTowerChosen_ = false;
 }
 
 void Pilot::FindRound() {
@@ -237,6 +261,72 @@ PilotGoal Pilot::Choose(AIManager& worker, SceneObject*& target) {
     return tower ? PilotGoal::Tower : PilotGoal::Wait;
 }
 
+PilotGoal Pilot::ChooseAsNovice(AIManager& worker, SceneObject*& target) {
+    target = nullptr;
+    const MyGameManager& m = *manager_.Get();
+    const Vec3 here = worker.gameObject().position();
+    // The health tower only catches its eye when it walks by; once it has turned to it, it
+    // keeps to it while the tower stands.
+    SceneObject* hp = m.HPTower.Get();
+    const bool hpUp = m.HPTowerIsActive && hp && hp->activeInHierarchy() && worker.calcHP == 0;
+    if (!hpUp)
+        healthTowerChosen_ = false;
+    else if (FlatDistance(here, hp->position()) < settings_.novice.healthTowerNear)
+        healthTowerChosen_ = true;
+    if (healthTowerChosen_) {
+        tower_ = {};
+        target = hp;
+        return PilotGoal::HealthTower;
+    }
+    // A load gone (poured, or spilt on a crate) ends the trip; the next one's size is drawn
+    // when it begins.
+    const int carried = worker.collectedBricks;
+    if (carried == 0 && lastCarried_ > 0) tripStacks_ = 0;
+    lastCarried_ = carried;
+    if (tripStacks_ == 0)
+        tripStacks_ = dice_.Range(settings_.novice.tripStacksMin, settings_.novice.tripStacksMax + 1);
+    // The tower it set out for stays its goal while it stands; then the nearest again.
+    SceneObject* tower = tower_.Get();
+    if (!tower || !tower->activeInHierarchy() || tower->tag() != tags::kMyTower) {
+        tower = NearestTower(worker);
+        tower_ = tower ? Ref<SceneObject>(*tower) : Ref<SceneObject>();
+    }
+    if (carried >= tripStacks_ || (!tower && carried >= kStacksPerSoldier)) {
+        target = NovicePad(worker);
+        if (target) {
+            tower_ = {};
+            return PilotGoal::Pad;
+        }
+    }
+    pad_ = {};
+    target = tower;
+    return tower ? PilotGoal::Tower : PilotGoal::Wait;
+}
+
+SceneObject* Pilot::NovicePad(AIManager& worker) {
+    if (SceneObject* kept = pad_.Get()) return kept;
+    SceneObject* melee = worker.spawnPointMelee.Get();
+    SceneObject* ranged = worker.spawnPointRanged.Get();
+    // Until its first soldier the hint is its guide, and the hint names the sword pad first;
+    // after that either pad, as it comes.
+    SceneObject* pad = melee;
+    if (worker.cornermenID > 0 && dice_.Range(0, 2) == 1) pad = ranged;
+    if (!pad) pad = melee ? melee : ranged;
+    pad_ = pad ? Ref<SceneObject>(*pad) : Ref<SceneObject>();
+    return pad;
+}
+
+Vec2 Pilot::NoviceStick(const TwinStickMotor& motor, Vec3 toward, double now) {
+    // A thumb holds its place on the screen between two looks, whatever the camera does.
+    if (now < aimUntil_) return heldStick_;
+    const float error = glm::radians(
+        dice_.Range(-settings_.novice.headingErrorDegrees, settings_.novice.headingErrorDegrees));
+    const float c = std::cos(error), s = std::sin(error);
+    heldStick_ = motor.StickToward(Vec3(toward.x * c - toward.z * s, 0, toward.x * s + toward.z * c));
+    aimUntil_ = now + settings_.novice.correctEvery;
+    return heldStick_;
+}
+
 Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to) {
     const double now = world().time.unscaledTime;
     // Straight at it whenever the way is open; else along a planned walk, planned again now and
@@ -257,17 +347,34 @@ Vec3 Pilot::NextWaypoint(Vec3 from, Vec3 to) {
 }
 
 void Pilot::Drive(AIManager& worker) {
+    sidestepping_ = false;
     TwinStickMotor* motor = worker.stickMotor.Get();
-    if (!motor || !motor->canMove) {
-        // Chopping, pouring bricks into the base, or down: the stick does nothing now.
+    const bool novice = mode_ == PilotMode::Novice;
+    const double now = world().time.time;
+    // Timed from the round's start, the frame after the tap that started it (a replay of the
+    // round taps in its own time, but starts the round in the same frame).
+    if (novice && startAt_ < 0) startAt_ = now + dice_.Range(settings_.novice.startMin, settings_.novice.startMax);
+    if (!motor || !motor->canMove || (novice && now < startAt_)) {
+        // Chopping, pouring bricks into the base, or down: the stick does nothing now. (The
+        // novice is still finding out what the round is about.)
         goal_ = PilotGoal::Wait;
         return;
     }
     SceneObject* target = nullptr;
-    const PilotGoal goal = Choose(worker, target);
+    const PilotGoal goal = novice ? ChooseAsNovice(worker, target) : Choose(worker, target);
+    const bool newGoal = goal != goal_ || (novice && target != reactedTo_.Get());
     if (goal != goal_) plannedFor_ = Vec3(1e9f);
     goal_ = goal;
-    if (!target) return;
+    if (novice && newGoal) {
+        reactedTo_ = target ? Ref<SceneObject>(*target) : Ref<SceneObject>();
+        // Its first goal of the round is what it set out for after the start's wait.
+        reactUntil_ = reactUntil_ < 0 ? now
+                                      : now + dice_.Range(settings_.novice.reactionMin, settings_.novice.reactionMax);
+        aimUntil_ = -1;
+        // Standing still meanwhile is no sign of being stuck: its progress is timed afresh.
+        lastDriven_ = PilotGoal::None;
+    }
+    if (!target || (novice && now < reactUntil_)) return;
     const Vec3 here = worker.gameObject().position();
     destination_ = target->position();
     if (goal == PilotGoal::HealthTower && !manager_->HPTowerIsActive) {
@@ -279,10 +386,11 @@ void Pilot::Drive(AIManager& worker) {
     }
     // Loaded, it keeps off crates (they trip it); going anywhere but a tower, it keeps off the
     // standing towers (it would stop and chop any it came near).
+    // The novice knows neither: it walks round only what it cannot walk through.
     avoid_.clear();
-    if (worker.collectedBricks >= settings_.stacksThatTrip)
+    if (!novice && worker.collectedBricks >= settings_.stacksThatTrip)
         for (Vec3 c : crates_) avoid_.push_back({c, settings_.crateClearance});
-    if (goal != PilotGoal::Tower) {
+    if (!novice && goal != PilotGoal::Tower) {
         for (const Ref<>& ref : worker.collectibleTowersTransform) {
             SceneObject* tower = ref.Get();
             if (!tower || !tower->activeInHierarchy() || tower->tag() != tags::kMyTower) continue;
@@ -292,7 +400,6 @@ void Pilot::Drive(AIManager& worker) {
     }
     waypoint_ = NextWaypoint(here, destination_);
     Vec3 toward = Flat(waypoint_ - here);
-    const double now = world().time.time;
     const float left = FlatDistance(here, destination_);
     if (left < kArrived) {
         // There, waiting (for the health tower to rise): hands off.
@@ -318,10 +425,14 @@ void Pilot::Drive(AIManager& worker) {
             }
         }
     }
-    if (now < sidestepUntil_) toward = Vec3(-toward.z, 0, toward.x) * sidestepSign_;
+    const bool sidestep = now < sidestepUntil_;
+    sidestepping_ = sidestep;
+    if (sidestep) toward = Vec3(-toward.z, 0, toward.x) * sidestepSign_;
     lastDriven_ = goal;
-    stick_ = motor->StickToward(toward);
-    if (waypoint_ == destination_ && left < kEaseOff) stick_ *= std::max(kLeastStick, left / kEaseOff);
+    stick_ = novice && !sidestep ? NoviceStick(*motor, toward, now) : motor->StickToward(toward);
+    // The novice pushes the stick all the way.
+    if (!novice && waypoint_ == destination_ && left < kEaseOff)
+        stick_ *= std::max(kLeastStick, left / kEaseOff);
 }
 
 }  // namespace bs

@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "pilot/PilotMode.h"
 #include "pilot/WalkPlanner.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Subsystem.h"
 
@@ -21,14 +23,8 @@ class AIManager;
 class MyGameManager;
 class NavigationSystem;
 class tester;
+class TwinStickMotor;
 class SceneObject;
-
-enum class PilotMode {
-    /// Plays the round.
-    Autoplay,
-    /// Taps to start the round, then leaves the stick alone.
-    Idle,
-};
 
 /// What the pilot is doing this frame.
 enum class PilotGoal {
@@ -77,6 +73,22 @@ struct PilotSettings {
     /// The health tower is worth it only when the worker gets there at most this many seconds
     /// after the other side's worker would.
     float healthTowerSlack = 0.5f;
+
+    /// The novice: a first-time player on a phone (docs/simulation.md has the model).
+    struct Novice {
+        /// Seconds from the tap to the first push of the stick.
+        float startMin = 1.5f, startMax = 4.0f;
+        /// Seconds of reaction, hands off, before it sets out for each new goal.
+        float reactionMin = 0.3f, reactionMax = 0.9f;
+        /// Its aim is off by up to this many degrees either way, and held this long before it
+        /// looks again and aims afresh.
+        float headingErrorDegrees = 15.0f;
+        float correctEvery = 0.5f;
+        /// Stacks it carries before it heads home: drawn for each trip, both ends included.
+        int tripStacksMin = 3, tripStacksMax = 9;
+        /// It goes for the health tower only when it passes this near (metres, flat).
+        float healthTowerNear = 5.0f;
+    } novice;
 };
 
 class Pilot : public Subsystem {
@@ -97,6 +109,8 @@ public:
     Vec2 stick() const { return stick_; }
     /// Taps written so far.
     int taps() const { return taps_; }
+    /// Stepping aside this frame from something in its way that it does not see.
+    bool sidestepping() const { return sidestepping_; }
 
 private:
     // The finger id of the pilot's tap (a player's fingers count from 0).
@@ -106,6 +120,10 @@ private:
     void Tap(bool ready);
     void Drive(AIManager& worker);
     PilotGoal Choose(AIManager& worker, SceneObject*& target);
+    PilotGoal ChooseAsNovice(AIManager& worker, SceneObject*& target);
+    SceneObject* NovicePad(AIManager& worker);
+    /// The novice's stick toward `toward`: its held aim, drawn afresh every correctEvery seconds.
+    Vec2 NoviceStick(const TwinStickMotor& motor, Vec3 toward, double now);
     bool HealthTowerWorthIt(AIManager& worker);
     bool HealthTowerSoon(AIManager& worker) const;
     bool CoresCanUseLife(AIManager& worker) const;
@@ -145,9 +163,28 @@ private:
     double sidestepUntil_ = -1;
     PilotGoal lastDriven_ = PilotGoal::None;
     float sidestepSign_ = 1;
+    bool sidestepping_ = false;
     // The last health-tower judgement and when it was made (it costs two path searches).
     bool healthTowerWorth_ = false;
     double healthTowerJudgedAt_ = -1e9;
+
+    // The novice's own dice, seeded from the round's seed: its hesitations and its aim never
+    // take a draw from the world's generator, so the game draws as it would under any pilot.
+    Random dice_;
+    // Game time of its first move in the round (-1: not drawn yet), and the end of the reaction
+    // to the goal it has just taken up.
+    double startAt_ = -1;
+    double reactUntil_ = -1;
+    // The stick it holds until aimUntil_.
+    Vec2 heldStick_{0};
+    double aimUntil_ = -1;
+    // What it set out for: the tower it walks to stays its goal until that tower falls.
+    Ref<SceneObject> reactedTo_;
+    Ref<SceneObject> tower_;
+    // Stacks this trip (0: not drawn yet), and the load it carried when it last looked.
+    int tripStacks_ = 0;
+    int lastCarried_ = 0;
+    bool healthTowerChosen_ = false;
 };
 
 }  // namespace bs

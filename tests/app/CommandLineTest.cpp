@@ -46,6 +46,15 @@ TEST(CommandLineTest, FlagsFillTheOptions) {
     ASSERT_TRUE(most) << error;
     EXPECT_EQ(FrameCount(*most, 10), 100000000);
 
+    // --pilot names the pilot and lets it play, as --autoplay does for the expert.
+    for (auto [name, mode] : {std::pair{"autoplay", PilotMode::Autoplay}, std::pair{"novice", PilotMode::Novice},
+                              std::pair{"idle", PilotMode::Idle}}) {
+        auto p = Parse({"--headless", "--pilot", name}, error);
+        ASSERT_TRUE(p) << error;
+        EXPECT_TRUE(p->autoplay) << name;
+        EXPECT_EQ(p->pilot, mode) << name;
+    }
+
     auto v = Parse({"validate", "a.json", "b.json"}, error);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->mode, CommandLine::Mode::Validate);
@@ -112,6 +121,8 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--quality", "2"}, "--quality: \"2\""},
         {{"--quality", "med"}, "--quality: \"med\""},
         {{"--quality", ""}, "--quality: \"\""},
+        {{"--pilot"}, "--pilot needs autoplay, novice or idle"},
+        {{"--pilot", "expert"}, "--pilot needs autoplay, novice or idle"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -37,14 +38,18 @@ void PlaySession(const CommandLine& cl, int frames) {
 
 class RecordReplay : public ::testing::Test {
 protected:
-    CommandLine Session(const std::string& name, bool autoplay) const {
+    // A session played by `pilot`, or by a script when there is none.
+    CommandLine Session(const std::string& name, std::optional<PilotMode> pilot) const {
         CommandLine cl;
         cl.headless = true;
         cl.seed = 5;
         cl.level = 2;
-        cl.dataDir = data.path().string();
-        cl.autoplay = autoplay;
-        cl.input = autoplay ? "" : "tap@0.5 stick@1:1,0:1.5 stick@3:0,-1:1 drag@5:100,800>300,800:0.5";
+        // A folder of its own: a replay starts from no saves, so the session must too (an earlier
+        // session's saved end of the hints would leave them out of this one).
+        cl.dataDir = (data.path() / name).string();
+        cl.autoplay = pilot.has_value();
+        cl.pilot = pilot.value_or(PilotMode::Autoplay);
+        cl.input = pilot ? "" : "tap@0.5 stick@1:1,0:1.5 stick@3:0,-1:1 drag@5:100,800>300,800:0.5";
         cl.record = (dir.path() / (name + ".rec")).string();
         cl.trace = (dir.path() / (name + ".trace")).string();
         return cl;
@@ -60,10 +65,12 @@ protected:
 };
 
 TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
-    for (bool autoplay : {false, true}) {
-        SCOPED_TRACE(autoplay ? "pilot" : "script");
-        const std::string name = autoplay ? "pilot" : "script";
-        const CommandLine cl = Session(name, autoplay);
+    // The replay runs the pilot the recording names, so that its trace lines come back too.
+    const std::pair<const char*, std::optional<PilotMode>> players[] = {
+        {"script", std::nullopt}, {"pilot", PilotMode::Autoplay}, {"novice", PilotMode::Novice}};
+    for (const auto& [name, pilot] : players) {
+        SCOPED_TRACE(name);
+        const CommandLine cl = Session(name, pilot);
         PlaySession(cl, 60 * 32);
         const std::string recorded = test::ReadText(cl.trace);
         ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
@@ -77,7 +84,7 @@ TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
 }
 
 TEST_F(RecordReplay, AReplayWithoutTheTapDoesNotStartTheRound) {
-    const CommandLine cl = Session("script", false);
+    const CommandLine cl = Session("script", std::nullopt);
     PlaySession(cl, 60 * 3);
     Recording rec;
     std::string error;

@@ -45,6 +45,10 @@ TEST(SimulateOptionsTest, GoodOptionsFillTheRun) {
     EXPECT_EQ(o->shardCount, 5);
     EXPECT_TRUE(o->report);
 
+    auto n = ParseSimulateOptions({"--matches", "3", "--pilot", "novice"}, error);
+    ASSERT_TRUE(n) << error;
+    EXPECT_EQ(n->pilot, PilotMode::Novice);
+
     auto d = ParseSimulateOptions({"--matches", "3"}, error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(d->jobs, 0) << "one per core";
@@ -133,8 +137,10 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
         EXPECT_EQ(j["seed"], 11 + i);
         EXPECT_EQ(j["level"], 1 + i % 2) << "both levels alternate, level 1 first";
         EXPECT_EQ(j["pilot"], "autoplay");
-        for (const char* key : {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "timeline"})
+        for (const char* key :
+             {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "cause", "coreFirstHit", "timeline"})
             EXPECT_TRUE(j.contains(key)) << key;
+        EXPECT_EQ(j["cause"], j["outcome"] == "stalemate" ? "none" : j["outcome"] == "win" ? "core" : j["cause"]);
         EXPECT_EQ(j["soldiers"]["green"]["ranged"].size(), 2u);
         EXPECT_FALSE(j["timeline"]["t"].empty());
         stalemates += j["outcome"] == "stalemate";

@@ -54,17 +54,19 @@ struct Situation {
     bool canMove = true;
     PilotGoal goal;
     const char* heading;  // object the pilot heads for
+    Vec3 at{0, 0, 0};     // where the blue worker stands
+    int soldiersMade = 0;
 };
 
 // The yard with the pilot added; Look runs the pilot's input step alone, so the game's own steps
 // move nothing.
 struct Yard {
-    Yard() {
+    explicit Yard(PilotMode mode = PilotMode::Autoplay, PilotSettings settings = {}) {
         w.assets.Write("templates/yard.json", kYard);
         yard = w->Instantiate("yard");
         manager = yard->Find("Manager")->Get<MyGameManager>();
         blue = yard->Find("Blue")->Get<AIManager>();
-        pilot = &w->AddSystem(std::make_unique<Pilot>(*w, PilotMode::Autoplay));
+        pilot = &w->AddSystem(std::make_unique<Pilot>(*w, mode, settings));
     }
     void Apply(const Situation& s) {
         blue->collectedBricks = s.carried;
@@ -75,6 +77,8 @@ struct Yard {
         blue->stickMotor->canMove = s.canMove;
         manager->HPTowerIsActive = s.healthTower;
         yard->Find("Green")->SetPosition(s.green);
+        blue->gameObject().SetPosition(s.at);
+        blue->cornermenID = s.soldiersMade;
     }
     void Look() { pilot->PollInput(); }
 
@@ -128,6 +132,59 @@ TEST(PilotYard, HeadsForTheNearestOwnTowerAPadWhenLoadedAndTheHealthTowerWhenItP
         EXPECT_NEAR(w.input.joystick.x, want.x, 1e-4f);
         EXPECT_NEAR(w.input.joystick.y, want.y, 1e-4f);
     }
+}
+
+TEST(PilotYard, TheNoviceGoesHomeAfterItsTripToTheHintedPadAndForTheHealthTowerOnlyWhenNearIt) {
+    // No waits and a true aim here, and five stacks a trip: only its choices are looked at.
+    PilotSettings settings;
+    settings.novice.startMin = settings.novice.startMax = 0;
+    settings.novice.reactionMin = settings.novice.reactionMax = 0;
+    settings.novice.headingErrorDegrees = 0;
+    settings.novice.tripStacksMin = settings.novice.tripStacksMax = 5;
+    const Vec3 far{30, 0, 30}, byTheHealthTower{0, 0, 6};
+    const Situation cases[] = {
+        {"empty-handed: its own nearest tower", 0, false, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
+        {"short of its trip", 4, false, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
+        {"its trip done: the pad of the hint, whatever is out", 5, false, 2, 0, false, 60, far, true,
+         PilotGoal::Pad, "Melee pad"},
+        {"an attack on its core goes unseen", 3, true, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
+        {"the health tower far off", 0, false, 0, 0, true, 30, far, true, PilotGoal::Tower, "Tower A"},
+        {"passing by the health tower", 0, false, 0, 0, true, 60, far, true, PilotGoal::HealthTower, "Health tower",
+         byTheHealthTower},
+        {"chopping or filling: hands off", 5, false, 0, 0, true, 30, far, false, PilotGoal::Wait, nullptr},
+    };
+    for (const Situation& s : cases) {
+        SCOPED_TRACE(s.name);
+        Yard y(PilotMode::Novice, settings);
+        y.Apply(s);
+        y.Look();
+        EXPECT_EQ(y.pilot->goal(), s.goal) << PilotGoalName(y.pilot->goal());
+        if (!s.heading) {
+            EXPECT_EQ(y.w->input.joystick, Vec2(0));
+            continue;
+        }
+        EXPECT_EQ(y.pilot->destination(), y.yard->Find(s.heading)->position());
+        const Vec3 toward = y.pilot->waypoint() - y.blue->gameObject().position();
+        const Vec2 want = glm::normalize(Vec2(toward.x, toward.z));
+        EXPECT_NEAR(y.w->input.joystick.x, want.x, 1e-4f);
+        EXPECT_NEAR(y.w->input.joystick.y, want.y, 1e-4f);
+    }
+    // Once it has made a soldier, it pours on either pad as it comes, trip by trip.
+    Yard y(PilotMode::Novice, settings);
+    y.Apply({"later trips", 0, false, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A", Vec3(0), 1});
+    int melee = 0, ranged = 0;
+    for (int trip = 0; trip < 20; ++trip) {
+        y.blue->collectedBricks = 5;
+        y.Look();
+        ASSERT_EQ(y.pilot->goal(), PilotGoal::Pad);
+        melee += y.pilot->destination() == y.yard->Find("Melee pad")->position();
+        ranged += y.pilot->destination() == y.yard->Find("Ranged pad")->position();
+        y.blue->collectedBricks = 0;
+        y.Look();
+    }
+    EXPECT_EQ(melee + ranged, 20);
+    EXPECT_GT(melee, 0);
+    EXPECT_GT(ranged, 0);
 }
 
 TEST(PilotYard, KeepsClearOfCratesOnlyWhenALoadCouldFall) {
