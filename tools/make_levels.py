@@ -10,6 +10,7 @@ import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
+BASE_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "templates", "base.json")
 
 # Team look. Colour alone is not enough (blue/purple and green/yellow are easy to confuse), so each
 # team also has its own emblem shape, used on the base banner, the worker's hat and soldiers' helmets.
@@ -132,6 +133,36 @@ def r2(v):
     return [round(a, 2) for a in v]
 
 
+# How far a team's health stand lies from the health tower's middle along each axis, on its side.
+HEALTH_STAND_OFFSET = 1.15
+
+def tower_ring():
+    """Local (x, z) of the template's towers t0..t5 and stands s0..s5, by id."""
+    with open(BASE_TEMPLATE, encoding="utf-8") as f:
+        root = json.load(f)["root"]
+    places = {}
+
+    def walk(o):
+        oid = o.get("id", "")
+        if len(oid) == 2 and oid[0] in "ts" and oid[1].isdigit():
+            places[oid] = (o["position"][0], o["position"][2])
+        for c in o.get("children", []):
+            walk(c)
+
+    walk(root)
+    return places
+
+
+def tower_overrides(push, spread):
+    """Overrides that move a team's towers and their stands `push` metres further towards the
+    middle (local +z) and spread them `spread` times as wide (local x) as the template has them;
+    (0, 1) leaves them as they stand."""
+    if push == 0 and spread == 1:
+        return {}
+    return {oid + ":position": [round(x * spread, 3), 0, round(z + push, 3)]
+            for oid, (x, z) in sorted(tower_ring().items())}
+
+
 def base_placement(team, level):
     t = TEAMS[team]
     enemy = t["enemy"]
@@ -145,7 +176,7 @@ def base_placement(team, level):
         "worker:AIManager.enemyBase": enemy + "/gate",
         "worker:AIManager.enemyBaseLookAtPos": enemy + "/lookAt",
         "worker:AIManager.HPTower": "hpTower",
-        "worker:AIManager.HPTowerPos": "hpStand",
+        "worker:AIManager.HPTowerPos": "hpStand" + t["name"],
         "worker:AIManager.grounds": ["ground%d" % i for i in range(len(level["ground"]))],
         "worker/body:MeshRenderer.material": mat(team, t["color"]),
         "worker/hat:MeshRenderer.mesh": t["emblem"],
@@ -162,6 +193,7 @@ def base_placement(team, level):
         w["worker:Rigidbody.isKinematic"] = False
         for k in range(6):
             w["t%d:tag" % k] = "myTower"
+    w.update(tower_overrides(*level.get("towers", {}).get(team, (0, 1))))
     x, z, yaw = level["bases"][team]
     return {"template": "base", "id": team, "position": [x, 0, z], "rotation": [0, yaw, 0], "with": w}
 
@@ -221,7 +253,17 @@ def build(n):
                      "position": [hx, 1.3, hz], "scale": [1.1, 2.6, 1.1],
                      "components": [{"type": "BoxCollider"}, mesh("HexPrism", "#ff5a6e", "health"),
                                     {"type": "RotateDiamond"}]})
-    children.append({"name": "Health stand", "id": "hpStand", "position": [hx, 0, hz - 1.6]})
+    # One stand per team, on its own side of the tower, so that workers arriving together do not
+    # crowd one spot.
+    stands = []
+    for team in ("blue", "green", "yellow", "purple"):
+        bx, bz, _ = L["bases"][team]
+        sx = math.copysign(HEALTH_STAND_OFFSET, bx - hx)
+        sz = math.copysign(HEALTH_STAND_OFFSET, bz - hz)
+        stands.append({"name": TEAMS[team]["name"] + " health stand", "id": "hpStand" + TEAMS[team]["name"],
+                       "position": [round(hx + sx, 3), 0, round(hz + sz, 3)]})
+    children.append({"name": "Health stands", "note": "One per team, on its side of the health tower, so that "
+                     "workers arriving together do not crowd one spot.", "children": stands})
     children.append({"name": "Health marker", "id": "hpMarker", "note": "The ring where the health tower rises.",
                      "position": [hx, 0.06, hz], "scale": [2.6, 0.03, 2.6],
                      "components": [mesh("Cylinder", "#f7f1e3", "marker", False)]})
