@@ -47,12 +47,9 @@ struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
     // Renewed (to a number never handed out before) whenever its collision object enters the
-    // broadphase, its shape changes in place or this system places it somewhere else: what was
-    // worked out for it before then no longer holds. Bullet itself moves only dynamic bodies,
-    // so a static or kinematic object keeps its placement for as long as its revision.
+    // broadphase, its shape changes in place or this system places it somewhere else: a contact
+    // test made for it before then no longer holds.
     uint64_t revision = 0;
-    // The revision its box in the broadphase was last worked out for.
-    uint64_t boxRevision = 0;
 };
 
 // One cache line at its head holds all that is looked at for every collider at every step (its
@@ -128,7 +125,7 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;  // a DynamicsWorld (PhysicsSystem.cpp)
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
     int generation = 0;
     // Between a scene's SceneUnloading and the next SceneCleared: its objects are being torn

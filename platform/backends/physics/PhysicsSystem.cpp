@@ -95,181 +95,6 @@ bool SameBits(const btTransform& a, const btTransform& b) {
             BitsApart(a.getBasis()[1], b.getBasis()[1]) | BitsApart(a.getBasis()[2], b.getBasis()[2])) == 0;
 }
 
-bool Finite(const btVector3& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-// What btDbvtBroadphase::setAabb does when handed the very box a proxy already holds, for a
-// proxy in the broadphase's set of moving leaves (where every proxy stays while each one is
-// handed its box every round, as ours are): the proxy's leaf was made or last grown to hold that
-// box, so it holds it still and the tree is left alone; only the update count goes up and the
-// proxy moves to the head of the list of this round's updates. This does just that, without the
-// call, the look at the leaf or the sums; a proxy among the still leaves, or a box that is not
-// finite, goes through setAabb itself. KeepBoxMatches checks that the broadphase agrees.
-void KeepBox(btDbvtBroadphase& bp, btDbvtProxy& p, btDispatcher* dispatcher) {
-    if (p.stage == btDbvtBroadphase::STAGECOUNT || !Finite(p.m_aabbMin) || !Finite(p.m_aabbMax)) {
-        const btVector3 lo = p.m_aabbMin, hi = p.m_aabbMax;
-        bp.setAabb(&p, lo, hi, dispatcher);
-        return;
-    }
-    ++bp.m_updates_call;
-    if (p.links[0])
-        p.links[0]->links[1] = p.links[1];
-    else
-        bp.m_stageRoots[p.stage] = p.links[1];
-    if (p.links[1]) p.links[1]->links[0] = p.links[0];
-    p.stage = bp.m_stageCurrent;
-    p.links[0] = nullptr;
-    p.links[1] = bp.m_stageRoots[p.stage];
-    if (p.links[1]) p.links[1]->links[0] = &p;
-    bp.m_stageRoots[p.stage] = &p;
-}
-
-bool SameTree(const btDbvtNode* a, const btDbvtNode* b) {
-    if (!a || !b) return a == b;
-    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs()))
-        return false;
-    if (a->isleaf() || b->isleaf())
-        return a->isleaf() && b->isleaf() &&
-               static_cast<const btDbvtProxy*>(a->data)->m_uniqueId ==
-                   static_cast<const btDbvtProxy*>(b->data)->m_uniqueId;
-    return SameTree(a->childs[0], b->childs[0]) && SameTree(a->childs[1], b->childs[1]);
-}
-
-bool SameBroadphase(const btDbvtBroadphase& a, const btDbvtBroadphase& b) {
-    if (a.m_stageCurrent != b.m_stageCurrent || a.m_updates_call != b.m_updates_call ||
-        a.m_updates_done != b.m_updates_done || a.m_needcleanup != b.m_needcleanup || a.m_cid != b.m_cid ||
-        a.m_fixedleft != b.m_fixedleft)
-        return false;
-    for (int k = 0; k < 2; ++k)
-        if (a.m_sets[k].m_leaves != b.m_sets[k].m_leaves || a.m_sets[k].m_opath != b.m_sets[k].m_opath ||
-            !SameTree(a.m_sets[k].m_root, b.m_sets[k].m_root))
-            return false;
-    for (int s = 0; s <= btDbvtBroadphase::STAGECOUNT; ++s) {
-        const btDbvtProxy *x = a.m_stageRoots[s], *y = b.m_stageRoots[s];
-        for (; x && y; x = x->links[1], y = y->links[1])
-            if (x->m_uniqueId != y->m_uniqueId || x->stage != y->stage ||
-                (BitsApart(x->m_aabbMin, y->m_aabbMin) | BitsApart(x->m_aabbMax, y->m_aabbMax)) ||
-                !SameTree(x->leaf, y->leaf))
-                return false;
-        if (x || y) return false;
-    }
-    const btBroadphasePairArray& pa = a.m_paircache->getOverlappingPairArray();
-    const btBroadphasePairArray& pb = b.m_paircache->getOverlappingPairArray();
-    if (pa.size() != pb.size()) return false;
-    for (int i = 0; i < pa.size(); ++i)
-        if (pa[i].m_pProxy0->m_uniqueId != pb[i].m_pProxy0->m_uniqueId ||
-            pa[i].m_pProxy1->m_uniqueId != pb[i].m_pProxy1->m_uniqueId)
-            return false;
-    return true;
-}
-
-// Whether KeepBox leaves a broadphase just as setAabb does. Twin broadphases go through the same
-// rounds of boxes (some moved a little, some far, some left unchanged, some left out of a round
-// so that they settle among the still leaves), the one given every box by setAabb, the other the
-// unchanged ones by KeepBox, and must agree in every list, leaf, count and pair after each
-// round. Worked out once per process; should they ever disagree, KeepBox is not used.
-bool KeepBoxMatches() {
-    static const bool matches = [] {
-        constexpr int kProxies = 10;
-        btDbvtBroadphase twins[2];
-        btDbvtProxy* proxies[2][kProxies];
-        for (int t = 0; t < 2; ++t)
-            for (int i = 0; i < kProxies; ++i) {
-                const btVector3 lo(0.7f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3), 0);
-                proxies[t][i] = static_cast<btDbvtProxy*>(
-                    twins[t].createProxy(lo, lo + btVector3(1, 1, 1), 0, nullptr, 1, 1, nullptr));
-            }
-        bool same = true;
-        const float moves[] = {0.02f, 0.3f, -6.0f};
-        for (int round = 0; round < 8 && same; ++round) {
-            for (int i = 0; i < kProxies; ++i) {
-                if ((i + round) % 7 == 0) continue;
-                const int kind = (i * 3 + round) % 5;
-                for (int t = 0; t < 2; ++t) {
-                    btDbvtProxy& p = *proxies[t][i];
-                    if (kind < 3) {
-                        const btVector3 by(moves[kind], 0, 0.5f * moves[kind]);
-                        const btVector3 lo = p.m_aabbMin + by, hi = p.m_aabbMax + by;
-                        twins[t].setAabb(&p, lo, hi, nullptr);
-                    } else if (t == 0) {
-                        const btVector3 lo = p.m_aabbMin, hi = p.m_aabbMax;
-                        twins[t].setAabb(&p, lo, hi, nullptr);
-                    } else {
-                        KeepBox(twins[t], p, nullptr);
-                    }
-                }
-            }
-            same = SameBroadphase(twins[0], twins[1]);
-            for (auto& bp : twins) bp.calculateOverlappingPairs(nullptr);
-            same = same && SameBroadphase(twins[0], twins[1]);
-        }
-        for (int t = 0; t < 2; ++t)
-            for (btDbvtProxy* p : proxies[t]) twins[t].destroyProxy(p, nullptr);
-        return same;
-    }();
-    return matches;
-}
-
-// Bullet works out every object's box in the broadphase twice a step (for the step, then again
-// for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
-// stand still between the two or for longer: while such an object keeps its revision (its shape
-// and placement) its box is the one worked out last time, which the broadphase still holds. The
-// broadphase still sees each object in the same order with the same box as in Bullet's own pass
-// (KeepBox does to it what setAabb would), so it goes through the very same updates and finds
-// its pairs in the same order.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
-public:
-    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
-                  btCollisionConfiguration* config, const std::vector<std::unique_ptr<PhysicsBody>>& bodies)
-        : btDiscreteDynamicsWorld(dispatcher, &broadphase, solver, config),
-          broadphase_(broadphase),
-          bodies_(bodies),
-          keepBoxes_(KeepBoxMatches()) {}
-
-    void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            auto* owner = static_cast<PhysicsOwner*>(o->getUserPointer());
-            // Dynamic bodies move every step and are padded by their motion: Bullet's own way.
-            if (!owner || !o->isStaticOrKinematicObject() || o->getActivationState() == DISABLE_SIMULATION) {
-                updateSingleAabb(o);
-                continue;
-            }
-            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (owner->boxRevision == owner->revision) {
-                if (keepBoxes_) {
-                    KeepBox(broadphase_, *static_cast<btDbvtProxy*>(proxy), m_dispatcher1);
-                } else {
-                    const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
-                    m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-                }
-            } else {
-                updateSingleAabb(o);
-                owner->boxRevision = owner->revision;
-            }
-        }
-    }
-
-    // Bullet looks through every collision object for the kinematic bodies, and most of ours
-    // (static geometry and triggers) are no bodies at all: the system's own list of bodies in the
-    // world holds the very same bodies. Each body's state is its own, so the order makes no
-    // difference.
-    void saveKinematicState(btScalar timeStep) override {
-        for (const std::unique_ptr<PhysicsBody>& b : bodies_) {
-            btRigidBody& body = *b->body;
-            if (b->inWorld && body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject())
-                body.saveKinematicState(timeStep);
-        }
-    }
-
-private:
-    btDbvtBroadphase& broadphase_;
-    const std::vector<std::unique_ptr<PhysicsBody>>& bodies_;
-    const bool keepBoxes_;
-};
-
 // A box, a sphere or a capsule as a (possibly flat or thin) box grown by a radius: a box has no
 // radius, a sphere no box, a capsule a box of no width along its axis. Each holds the shape
 // Bullet tests (a Bullet box is rounded inside its full extents).
@@ -497,10 +322,14 @@ void PhysicsSystem::Impl::MakeWorld() {
             dispatcher->setNearCallback(SkipTriggersNearCallback);
         }
     }
-    auto dbvt = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get(), bodies);
-    broadphase = std::move(dbvt);
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         config.get());
+    // Most objects stand still: static geometry and triggers sleep (see AddLoose), and Bullet
+    // works out boxes only for what is awake; whatever this system moves it hands its new box
+    // itself (FollowObject).
+    dynamics->setForceUpdateAllAabbs(false);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
@@ -660,6 +489,9 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     pc.object->setCollisionFlags(flags);
+    // As Bullet has its own static bodies: asleep, so its box pass skips it and its broadphase
+    // moves it among the still leaves, which it does not walk for each moving one.
+    pc.object->setActivationState(ISLAND_SLEEPING);
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
     pc.lastRotation = o.rotation();
@@ -674,6 +506,9 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
         dynamics->addCollisionObject(pc.object.get(), kGroupTrigger, kGroupAll);
     else
         dynamics->addCollisionObject(pc.object.get(), kGroupStatic, kGroupDynamic | kGroupTrigger);
+    // The box Bullet's own pass would give it (grown by the contact threshold, which adding leaves
+    // out), so that bodies meet it at the same distance as everything else.
+    dynamics->updateSingleAabb(pc.object.get());
     pc.listIndex = static_cast<int>(loose.size());
     loose.push_back(&pc);
 }
@@ -940,11 +775,9 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         pc.lastRotation = r;
         pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
         Renew(pc.userData);
-        if (solid) {
-            dynamics->updateSingleAabb(pc.object.get());
-            pc.userData.boxRevision = pc.userData.revision;  // the step's box pass keeps this box
-            WakeAround(*pc.object);  // and whatever it now runs into
-        }
+        // It sleeps, so Bullet's own box pass leaves it be: its new box is handed on here.
+        dynamics->updateSingleAabb(pc.object.get());
+        if (solid) WakeAround(*pc.object);  // and whatever it now runs into
         pc.mobile = true;
     }
     // Caught up, unless the object's placement is not a number somewhere (never equal to
