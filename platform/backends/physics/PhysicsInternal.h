@@ -90,6 +90,8 @@ struct alignas(64) PhysicsCollider {
     float volume = 0;
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
+    int awakeIndex = -1;  // in Impl::awake (on its own and moved by code lately)
+    uint64_t movedStep = 0;  // the step (Impl::steps) in which code last moved it
 };
 
 struct PhysicsBody {
@@ -139,6 +141,12 @@ struct PhysicsSystem::Impl {
     // Colliders that are collision objects of their own: static geometry and triggers.
     std::vector<PhysicsCollider*> loose;
     std::vector<PhysicsCollider*> pending;
+    // Colliders on their own that code moved within the last kSettleSteps steps. They are awake,
+    // so that Bullet's own box passes (two a step) keep them among the broadphase's moving leaves;
+    // each goes back to sleep, and so among the still leaves, once it has stood that long.
+    std::vector<PhysicsCollider*> awake;
+    static constexpr uint64_t kSettleSteps = 25;
+    uint64_t steps = 0;  // fixed steps taken
 
     struct Pair {
         uint64_t key;
@@ -207,6 +215,11 @@ struct PhysicsSystem::Impl {
     static bool UpToDate(const PhysicsCollider& pc) {
         return pc.gameObject->placementSerial() == pc.followedSerial;
     }
+    /// Wakes a collider on its own that code moves (see `awake`).
+    void WakeMoved(PhysicsCollider& pc);
+    void LetSleep(PhysicsCollider& pc);
+    /// Lets the awake colliders that stood still for kSettleSteps steps sleep again.
+    void SettleMoved();
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

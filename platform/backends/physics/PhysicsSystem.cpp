@@ -327,8 +327,7 @@ void PhysicsSystem::Impl::MakeWorld() {
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                          config.get());
     // Most objects stand still: static geometry and triggers sleep (see AddLoose), and Bullet
-    // works out boxes only for what is awake; whatever this system moves it hands its new box
-    // itself (FollowObject).
+    // works out boxes only for what is awake; those that code moves wake for a while (WakeMoved).
     dynamics->setForceUpdateAllAabbs(false);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
@@ -356,6 +355,8 @@ void PhysicsSystem::Impl::DropWorld() {
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
     for (auto& b : bodies) b->inWorld = false;
+    for (PhysicsCollider* pc : awake) pc->awakeIndex = -1;
+    awake.clear();
     dynamics.reset();
     solver.reset();
     broadphase.reset();
@@ -489,8 +490,8 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     pc.object->setCollisionFlags(flags);
-    // As Bullet has its own static bodies: asleep, so its box pass skips it and its broadphase
-    // moves it among the still leaves, which it does not walk for each moving one.
+    // As Bullet has its own static bodies: asleep, so that its box passes skip it and its
+    // broadphase moves it among the still leaves, whose tree it leaves alone from then on.
     pc.object->setActivationState(ISLAND_SLEEPING);
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
@@ -519,6 +520,7 @@ void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
         dynamics->removeCollisionObject(pc.object.get());
     }
     SetCarrier(pc, nullptr);
+    LetSleep(pc);
     pc.object.reset();
     if (pc.listIndex >= 0) {
         PhysicsCollider* last = loose.back();
@@ -527,6 +529,29 @@ void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
         loose.pop_back();
         pc.listIndex = -1;
     }
+}
+
+void PhysicsSystem::Impl::WakeMoved(PhysicsCollider& pc) {
+    pc.movedStep = steps;
+    if (pc.awakeIndex >= 0) return;
+    pc.object->setActivationState(ACTIVE_TAG);
+    pc.awakeIndex = static_cast<int>(awake.size());
+    awake.push_back(&pc);
+}
+
+void PhysicsSystem::Impl::LetSleep(PhysicsCollider& pc) {
+    if (pc.awakeIndex < 0) return;
+    if (pc.object) pc.object->setActivationState(ISLAND_SLEEPING);
+    PhysicsCollider* last = awake.back();
+    awake[static_cast<size_t>(pc.awakeIndex)] = last;
+    last->awakeIndex = pc.awakeIndex;
+    awake.pop_back();
+    pc.awakeIndex = -1;
+}
+
+void PhysicsSystem::Impl::SettleMoved() {
+    for (size_t i = awake.size(); i-- > 0;)
+        if (steps - awake[i]->movedStep >= kSettleSteps) LetSleep(*awake[i]);
 }
 
 // --- bodies ----------------------------------------------------------------------------------
@@ -775,8 +800,8 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         pc.lastRotation = r;
         pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
         Renew(pc.userData);
-        // It sleeps, so Bullet's own box pass leaves it be: its new box is handed on here.
-        dynamics->updateSingleAabb(pc.object.get());
+        // Bullet's next box pass gives it its new box.
+        WakeMoved(pc);
         if (solid) WakeAround(*pc.object);  // and whatever it now runs into
         pc.mobile = true;
     }
@@ -992,6 +1017,8 @@ void PhysicsSystem::FixedStep(float dt) {
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
     m.FindTriggerPairs();
+    m.SettleMoved();
+    ++m.steps;
     m.Deliver();
 }
 
