@@ -164,6 +164,7 @@ struct PhysicsSystem::Impl {
         std::vector<std::pair<int, int>> hits;
     };
     std::unordered_map<uint64_t, PairTest> pairTests;
+    int64_t shortcutTests = 0, libraryTests = 0;  // see PhysicsSystem::contactTests
     uint64_t lastRevision = 0;
     void Renew(PhysicsOwner& owner) { owner.revision = ++lastRevision; }
     /// The touching (compound child) pieces of two objects, from the cache or a new test.

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#ifdef BS_CHECK_TOUCHING_PIECES
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#endif
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -47,22 +42,6 @@ float ShapeVolume(const ColliderShape& s) {
     Vec3 a = glm::abs(s.meshScale);
     return a.x * a.y * a.z;
 }
-
-// The pieces of a contact test that touch: their owners and child indices.
-struct TouchCallback : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* a = nullptr;
-    int indexA = -1, indexB = -1;
-    bool touching = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper*, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        touching = true;
-        const bool aFirst = w0->getCollisionObject() == a;
-        indexA = aFirst ? index0 : index1;
-        indexB = aFirst ? index1 : index0;
-        return 0;
-    }
-};
 
 // Makes and tests every (compound child) pair between two objects, listing those that touch.
 struct PairCollector : btCollisionWorld::ContactResultCallback {
@@ -266,6 +245,28 @@ bool TouchingPieces(const btCollisionShape& sa, const btTransform& ta, const btC
             hits.emplace_back(a[i].index, b[j].index);
         }
     return true;
+}
+
+// The touching (child index) pairs of two objects, when they can be told without Bullet's own
+// contact test: false, with `hits` left empty, when that test has to decide.
+bool DecidedWithoutBullet(const btCollisionObject& oa, const btTransform& ta, const btCollisionObject& ob,
+                          const btTransform& tb, std::vector<std::pair<int, int>>& hits) {
+    const btCollisionShape& sa = *oa.getCollisionShape();
+    const btCollisionShape& sb = *ob.getCollisionShape();
+    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
+    // pairs whose padded boxes met, most of them never closer than that.
+    btVector3 loA, hiA, loB, hiB;
+    sa.getAabb(ta, loA, hiA);
+    sb.getAabb(tb, loB, hiB);
+    const btScalar slack = 1e-3f;
+    const btVector3 pad(slack, slack, slack);
+    if (!TestAabbAgainstAabb2(loA - pad, hiA + pad, loB, hiB)) return true;
+    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
+    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
+    if (ClearlyApart(sa, ta, sb, tb, slack)) return true;
+    // Pieces that clearly overlap touch: by far more than Bullet's own sums could ever miss.
+    const btScalar touchSlack = 1e-2f;
+    return TouchingPieces(sa, ta, sb, tb, slack, touchSlack, hits);
 }
 
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
@@ -846,46 +847,11 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     t.a = ta;
     t.b = tb;
     t.hits.clear();
-    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
-    // pairs whose padded boxes met, most of them never closer than that.
-    btVector3 loA, hiA, loB, hiB;
-    oa->getCollisionShape()->getAabb(ta, loA, hiA);
-    ob->getCollisionShape()->getAabb(tb, loB, hiB);
-    const btScalar slack = 1e-3f;
-    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB,
-                              hiB))
+    if (self->contactShortcuts && DecidedWithoutBullet(*oa, ta, *ob, tb, t.hits)) {
+        ++shortcutTests;
         return t.hits;
-    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
-    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
-    if (ClearlyApart(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack)) return t.hits;
-    // Pieces that clearly overlap touch: by far more than Bullet's own sums could ever miss.
-    const btScalar touchSlack = 1e-2f;
-    const bool decided =
-        TouchingPieces(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack, touchSlack, t.hits);
-#ifdef BS_CHECK_TOUCHING_PIECES
-    // A build with this defined asks Bullet as well and stops at the first answer that differs.
-    {
-        static std::atomic<long> counts[2];
-        const long n = ++counts[decided ? 1 : 0];
-        if ((n & 0xffff) == 0)
-            std::fprintf(stderr, "TouchingPieces: %ld decided, %ld left to Bullet\n", counts[1].load(), counts[0].load());
     }
-    if (decided) {
-        std::vector<std::pair<int, int>> fast = t.hits, slow;
-        PairCollector check;
-        check.a = oa;
-        check.hits = &slow;
-        check.m_collisionFilterMask = kGroupAll;
-        dynamics->contactPairTest(oa, ob, check);
-        std::sort(fast.begin(), fast.end());
-        std::sort(slow.begin(), slow.end());
-        if (fast != slow) {
-            std::fprintf(stderr, "TouchingPieces disagrees: %zu hits, Bullet %zu\n", fast.size(), slow.size());
-            std::abort();
-        }
-    }
-#endif
-    if (decided) return t.hits;
+    ++libraryTests;
     PairCollector cb;
     cb.a = oa;
     cb.hits = &t.hits;
@@ -1122,6 +1088,9 @@ int PhysicsSystem::worldGeneration() const {
 }
 int PhysicsSystem::bodyCount() const {
     return static_cast<int>(impl_->bodies.size());
+}
+PhysicsSystem::ContactTests PhysicsSystem::contactTests() const {
+    return ContactTests{impl_->shortcutTests, impl_->libraryTests};
 }
 int PhysicsSystem::collisionObjectCount() const {
     impl_->FlushPending();
