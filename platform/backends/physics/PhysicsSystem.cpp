@@ -341,17 +341,15 @@ void PhysicsSystem::Impl::MakeWorld() {
 
 void PhysicsSystem::Impl::DropWorld() {
     if (dynamics) {
-        // The broadphase pairs go first, all at once: removing an object looks through every
+        // The broadphase pairs go first, last to first: removing an object looks through every
         // pair for its own, so removing objects one by one from a crowded world costs objects
         // times pairs (5,000 triggers on one object took minutes and held 12.5 million pairs).
-        // One pass frees the contact algorithms (trigger pairs have none); the list is then
-        // emptied whole. Its hash index is left stale, which is safe: until the broadphase is
-        // deleted below, only removals run, and they walk the (now empty) list.
+        // The cache finds each pair by its hash and drops the last one without moving any other,
+        // so this is linear, and the objects then leave a world without pairs.
         btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
-        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i)
-            if (pairs[i].m_algorithm) cache->cleanOverlappingPair(pairs[i], dispatcher.get());
-        pairs.resize(0);
+        const btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = pairs.size() - 1; i >= 0; --i)
+            cache->removeOverlappingPair(pairs[i].m_pProxy0, pairs[i].m_pProxy1, dispatcher.get());
         for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
