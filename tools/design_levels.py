@@ -72,8 +72,7 @@ def towers_of(table, team):
     """World (x, z) of a team's towers and stands in this table."""
     push, spread = table.get("towers", {}).get(team, (0, 1))
     base = table["bases"][team]
-    return {oid: make_levels.local_to_world(base, (x * spread, z + push))
-            for oid, (x, z) in make_levels.tower_ring().items()}
+    return {oid: make_levels.local_to_world(base, p) for oid, p in make_levels.tower_places(push, spread).items()}
 
 
 def problems(table):
@@ -114,40 +113,51 @@ CORRIDORS = {
     "mid": [(0, 5.8)],
     "midLeft": [(-1.5, 5.6)],
     "pair": [(-2.7, 4.6), (2.7, 4.6)],
+    "rightMid": [(2.7, 4.6), (0, 5.8)],
+    "rightIn": [(2.2, 4.9)],
+    "rightInLeftLow": [(2.2, 4.9), (-2.7, 4.2)],
+    "leftLow": [(-2.7, 4.2)],
 }
 
 
+# Level 1's trees with the two on the blue-green and yellow-purple lines moved in beside the
+# health tower, out of the way of towers pushed far towards the middle.
+TREES_IN = [(-18.7, -18.7), (18.7, -18.7), (-18.7, 18.7), (18.7, 18.7), (-9, 0.5), (9, -0.5), (4.5, 0.5), (-4.5, -0.5)]
+
+
 def candidates():
-    c = {}
-    for fz in (1.8, 1.9):
-        for green in (7, 8):
-            for corridor in ("right", "mid"):
-                name = "L1-z%.1f-b3-g%g-%s" % (fz, green, corridor)
-                c[name] = (1, {"stretch": fz, "towers": {"blue": (3, 1.15), "green": (green, 1)},
-                               "blueCrates": CORRIDORS[corridor]})
-    for fz in (1.3, 1.5):
-        for green in (2, 4, 6):
-            for corridor in ("none", "right", "left"):
-                name = "L2-z%.1f-b3-g%g-%s" % (fz, green, corridor)
-                c[name] = (2, {"stretch": fz, "towers": {"blue": (3, 1.15), "green": (green, 1)},
-                               "blueCrates": CORRIDORS[corridor]})
+    """Variants of the levels as they stand in make_levels.py (which hold the pick of the last
+    search): their crate by blue's base moved or another added."""
+    c = {"L1-as-is": (1, {}), "L2-as-is": (2, {})}
+    l1 = make_levels.LEVELS[1]["obstacles"][:4]
+    l2 = make_levels.LEVELS[2]["obstacles"][:6]
+    for name, crates in (("rightIn", [(2.2, 4.9)]), ("mid", [(0, 5.8)]), ("midLow", [(0, 5.4)]),
+                         ("rightIn+mid", [(2.2, 4.9), (0, 5.8)]), ("rightIn+leftLow", [(2.2, 4.9), (-2.6, 4.4)])):
+        c["L1-" + name] = (1, {"obstacles": l1, "blueCrates": crates})
+    for name, crates in (("mid", [(0, 5.8)]), ("midLow", [(0, 5.4)])):
+        for tag, towers in (("g10", {"blue": (3, 1.15), "green": (10, 1)}),
+                            ("b2.5", {"blue": (2.5, 1.15), "green": (9, 1)}),
+                            ("b2.5-g10", {"blue": (2.5, 1.15), "green": (10, 1)})):
+            c["L1-%s-%s" % (name, tag)] = (1, {"obstacles": l1, "blueCrates": crates, "towers": towers})
+    for name, crates in (("left", [(-2.7, 4.6)]), ("leftOut", [(-3.1, 4.9)]), ("leftHigh", [(-2.4, 5.5)]),
+                         ("leftFar", [(-3.4, 5.4)]), ("rightMid", [(2.7, 4.6), (0, 5.8)])):
+        c["L2-" + name] = (2, {"obstacles": l2, "blueCrates": crates})
     return c
 
 
 def apply(level, changes):
+    """The level's table with a candidate's changes: entries replaced first (in the level's own
+    places), then the stretch, then the crates put in the blue base's frame."""
     table = copy.deepcopy(make_levels.LEVELS[level])
+    for key, value in changes.items():
+        if key not in ("stretch", "blueCrates"):
+            table[key] = copy.deepcopy(value)
     # Level 2's river and bridges (|z| <= 2) stay as they are; level 1 stretches from its middle.
     table = stretched(table, changes.get("stretch", 1), 2.0 if level == 2 else 0.0)
-    for key, value in changes.items():
-        if key == "stretch":
-            continue
-        if key == "blueCrates":
-            base = table["bases"]["blue"]
-            for lx, lz in value:
-                x, z = make_levels.local_to_world(base, (lx, lz))
-                table["obstacles"] = list(table["obstacles"]) + [(round(x, 2), round(z, 2), base[2])]
-        else:
-            table[key] = copy.deepcopy(value)
+    base = table["bases"]["blue"]
+    for lx, lz in changes.get("blueCrates", []):
+        x, z = make_levels.local_to_world(base, (lx, lz))
+        table["obstacles"] = list(table["obstacles"]) + [(round(x, 2), round(z, 2), base[2])]
     return table
 
 
@@ -248,7 +258,7 @@ def play(binary, level, table, rounds, seed, jobs):
 
 # The level-1 figures level-2 candidates are ranked against while screening (None: the committed
 # level 1).
-LEVEL1_FOR_SCREENING = "L1-z1.8-b3-g7-right"
+LEVEL1_FOR_SCREENING = None
 
 
 def main():

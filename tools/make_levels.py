@@ -30,42 +30,50 @@ ROADS = [("playerToPurple", "blue", "purple"), ("playerToGreen", "blue", "green"
 LEVELS = {
     1: {
         "name": "Level 1",
-        "note": "A square meadow: four corners, a ring road along the edge, the health tower in the middle.",
+        "note": "A long meadow: four corners, a ring road along the edge, the health tower in the middle. Green's towers stand "
+                "far out towards the middle; a crate stands between blue's pads and its towers.",
         # team: (x, z, yaw) of the base
-        "bases": {"blue": (-14, -14, 45), "green": (-14, 14, 135), "yellow": (14, 14, -135), "purple": (14, -14, -45)},
+        "bases": {"blue": (-14, -26.6, 45), "green": (-14, 26.6, 135), "yellow": (14, 26.6, -135), "purple": (14, -26.6, -45)},
         # walkable ground pieces: (name, centre x, centre z, size x, size z)
-        "ground": [("Meadow", 0, 0, 40, 40)],
+        "ground": [("Meadow", 0, 0, 40, 76)],
         # fall zones (name, centre x, centre z, size x, size z)
-        "fall": [("North edge", 0, 21.5, 48, 3), ("South edge", 0, -21.5, 48, 3),
-                 ("East edge", 21.5, 0, 3, 48), ("West edge", -21.5, 0, 3, 48)],
+        "fall": [("North edge", 0, 40.85, 48, 5.7), ("South edge", 0, -40.85, 48, 5.7),
+                 ("East edge", 21.5, 0, 3, 91.2), ("West edge", -21.5, 0, 3, 91.2)],
         # road strips: field prefix -> (centre x, centre z, length, along z?)
-        "roads": {"playerToPurple": (-5.25, -17.5, 10.5, False), "purpleToPlayer": (5.25, -17.5, 10.5, False),
-                  "purpleToYellow": (17.5, -5.25, 10.5, True), "yellowToPurple": (17.5, 5.25, 10.5, True),
-                  "yellowToGreen": (5.25, 17.5, 10.5, False), "greenToYellow": (-5.25, 17.5, 10.5, False),
-                  "greenToPlayer": (-17.5, 5.25, 10.5, True), "playerToGreen": (-17.5, -5.25, 10.5, True)},
-        "obstacles": [(-5.5, -5.5, 45), (5.5, 5.5, 45), (-5.5, 5.5, 20), (5.5, -5.5, 70)],
-        "trees": [(-18.7, -18.7), (18.7, -18.7), (-18.7, 18.7), (18.7, 18.7), (-9, 0.5), (9, -0.5), (0.5, 9), (-0.5, -9)],
+        "roads": {"playerToPurple": (-5.25, -33.25, 10.5, False), "purpleToPlayer": (5.25, -33.25, 10.5, False),
+                  "purpleToYellow": (17.5, -9.97, 19.95, True), "yellowToPurple": (17.5, 9.97, 19.95, True),
+                  "yellowToGreen": (5.25, 33.25, 10.5, False), "greenToYellow": (-5.25, 33.25, 10.5, False),
+                  "greenToPlayer": (-17.5, 9.97, 19.95, True), "playerToGreen": (-17.5, -9.97, 19.95, True)},
+        "obstacles": [(-5.5, -10.45, 45), (5.5, 10.45, 45), (-5.5, 10.45, 20), (5.5, -10.45, 70), (-9.9, -22.5, 45)],
+        "trees": [(-18.7, -35.53), (18.7, -35.53), (-18.7, 35.53), (18.7, 35.53), (-9, 0.95), (9, -0.95), (4.5, 0.95),
+                  (-4.5, -0.95)],
         "health": (0, 0),
+        # team: (push, spread) of its towers and their stands: metres further towards the middle than the
+        # base template has them, and how many times as wide apart
+        "towers": {"blue": (3, 1.15), "green": (10, 1)},
         "decor": [("Plaza", "Cylinder", (0, 0.02, 0), (6.5, 0.04, 6.5), STONE),
                   ("Plaza cross", "Box", (0, 0.05, 0), (0.5, 0.03, 4.0), "#c94a4a"),
                   ("Plaza cross", "Box", (0, 0.05, 0), (4.0, 0.03, 0.5), "#c94a4a")],
     },
     2: {
         "name": "Level 2",
-        "note": "Two long banks split by a river: a wide ford on the west, where blue and green meet, a bridge in the middle where the health tower rises, and one on the east.",
-        "bases": {"blue": (-12, -19, 15), "purple": (12, -19, -15), "green": (-12, 19, 165), "yellow": (12, 19, -165)},
-        "ground": [("South bank", 0, -13, 38, 22), ("North bank", 0, 13, 38, 22),
+        "note": "Two long banks split by a river: a wide ford on the west, where blue and green meet, a bridge in the middle where "
+                "the health tower rises, and one on the east. A crate stands between blue's melee pad and its towers.",
+        "bases": {"blue": (-12, -24.1, 15), "purple": (12, -24.1, -15), "green": (-12, 24.1, 165), "yellow": (12, 24.1, -165)},
+        "ground": [("South bank", 0, -16.3, 38, 28.6), ("North bank", 0, 16.3, 38, 28.6),
                    ("West ford", -13, 0, 12, 4), ("Middle bridge", 0, 0, 5, 4), ("East bridge", 17.5, 0, 3, 4)],
-        "fall": [("North edge", 0, 25.5, 44, 3), ("South edge", 0, -25.5, 44, 3),
-                 ("East edge", 20.5, 0, 3, 54), ("West edge", -20.5, 0, 3, 54),
+        "fall": [("North edge", 0, 32.55, 44, 3.9), ("South edge", 0, -32.55, 44, 3.9),
+                 ("East edge", 20.5, 0, 3, 69), ("West edge", -20.5, 0, 3, 69),
                  ("River west", -4.75, 0, 3.9, 3.4), ("River east", 9.25, 0, 12.7, 3.4)],
-        "roads": {"playerToPurple": (-4.2, -19.4, 8.4, False), "purpleToPlayer": (4.2, -19.4, 8.4, False),
-                  "purpleToYellow": (17.5, -6, 12, True), "yellowToPurple": (17.5, 6, 12, True),
-                  "yellowToGreen": (4.2, 19.4, 8.4, False), "greenToYellow": (-4.2, 19.4, 8.4, False),
-                  "greenToPlayer": (-17.5, 6, 12, True), "playerToGreen": (-17.5, -6, 12, True)},
-        "obstacles": [(-6, -5, 30), (6, -5, 60), (-6, 5, 15), (6, 5, 45), (0, -9, 0), (0, 9, 0)],
-        "trees": [(-18, -23), (18, -23), (-18, 23), (18, 23), (9, -3), (13, 3), (-4.5, 3), (-4.5, -3)],
+        "roads": {"playerToPurple": (-4.2, -24.62, 8.4, False), "purpleToPlayer": (4.2, -24.62, 8.4, False),
+                  "purpleToYellow": (17.5, -7.5, 15, True), "yellowToPurple": (17.5, 7.5, 15, True),
+                  "yellowToGreen": (4.2, 24.62, 8.4, False), "greenToYellow": (-4.2, 24.62, 8.4, False),
+                  "greenToPlayer": (-17.5, 7.5, 15, True), "playerToGreen": (-17.5, -7.5, 15, True)},
+        "obstacles": [(-6, -5.9, 30), (6, -5.9, 60), (-6, 5.9, 15), (6, 5.9, 45), (0, -11.1, 0), (0, 11.1, 0),
+                      (-13.42, -18.96, 15)],
+        "trees": [(-18, -29.3), (18, -29.3), (-18, 29.3), (18, 29.3), (9, -3.3), (13, 3.3), (-4.5, 3.3), (-4.5, -3.3)],
         "health": (0, 0),
+        "towers": {"blue": (3, 1.15), "green": (4, 1)},
         "decor": [("River", "Box", (0, -0.9, 0), (38, 0.2, 4), WATER),
                   ("Rail", "Box", (-2.45, 0.25, 0), (0.1, 0.5, 4), "#8a5a33"),
                   ("Rail", "Box", (2.45, 0.25, 0), (0.1, 0.5, 4), "#8a5a33")],
@@ -153,14 +161,27 @@ def tower_ring():
     return places
 
 
+def tower_places(push, spread):
+    """Local (x, z) by id of a team's towers and their stands, the towers moved `push` metres further
+    towards the middle (local +z) and spread `spread` times as wide (local x) as the template has
+    them; each stand keeps its place beside its own tower."""
+    ring = tower_ring()
+    out = {}
+    for k in range(6):
+        tx, tz = ring["t%d" % k]
+        sx, sz = ring["s%d" % k]
+        nx, nz = tx * spread, tz + push
+        out["t%d" % k] = (nx, nz)
+        out["s%d" % k] = (nx + sx - tx, nz + sz - tz)
+    return out
+
+
 def tower_overrides(push, spread):
-    """Overrides that move a team's towers and their stands `push` metres further towards the
-    middle (local +z) and spread them `spread` times as wide (local x) as the template has them;
-    (0, 1) leaves them as they stand."""
+    """The overrides that put a team's towers and stands where tower_places has them; none for
+    (0, 1), the template's own places."""
     if push == 0 and spread == 1:
         return {}
-    return {oid + ":position": [round(x * spread, 3), 0, round(z + push, 3)]
-            for oid, (x, z) in sorted(tower_ring().items())}
+    return {oid + ":position": [round(x, 3), 0, round(z, 3)] for oid, (x, z) in sorted(tower_places(push, spread).items())}
 
 
 def base_placement(team, level):

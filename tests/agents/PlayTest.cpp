@@ -23,15 +23,15 @@ namespace {
 
 // From the blue worker's start: up to the nearest of its towers (it starts chopping on its own
 // within reach), wait out the three blows, then down-left onto its melee pad.
-constexpr const char* kWalkToTowerAndPad = "tap@0.5 stick@1:0.35,0.94:0.44 stick@6:-0.88,-0.47:0.9";
+constexpr const char* kWalkToTowerAndPad = "tap@0.5 stick@1:0.17,0.98:1.2 stick@6:-0.71,-0.71:1.5";
 
 TEST(Play, ThePlayersWorkerChopsItsNearestTowerAndFillsAtItsMeleePad) {
     test::AgentWorld a(kWalkToTowerAndPad);
     ASSERT_TRUE(a.ok());
     AIManager& w = *a.blue;
-    a.Run(2);
+    a.Run(2.2f);
     EXPECT_EQ(w.playState, PlayState::Collect) << "chopping began at the tower";
-    a.Run(3.5f);
+    a.Run(3.3f);
     EXPECT_EQ(w.collectedBricks, 3);
     EXPECT_EQ(w.playState, PlayState::GoToCollect) << "released when the tower fell";
     a.Run(3);
@@ -56,10 +56,11 @@ TEST(Play, WalkingIntoTheWaterLosesTheRound) {
 }
 
 TEST(Play, WalkingIntoACrateWithALoadSpillsIt) {
-    // Chop the nearest tower as above, then head up-right into the crate in the middle.
-    test::AgentWorld a("tap@0.5 stick@1:0.35,0.94:0.44 stick@4.2:0.8,0.6:1.4");
+    // Chop the nearest tower as above, then head back into the crate between the towers and the
+    // pads.
+    test::AgentWorld a("tap@0.5 stick@1:0.17,0.98:1.2 stick@4.8:0,-1:1.4");
     ASSERT_TRUE(a.ok());
-    a.Run(4.1f);
+    a.Run(4.6f);
     EXPECT_EQ(a.blue->collectedBricks, 3);
     a.Run(1.5f);
     EXPECT_EQ(a.blue->collectedBricks, 0);
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(FrameTimes, Unattended,
 TEST(Play, ASeededRoundTracesTheSameTwice) {
     std::string traces[2];
     for (auto& text : traces) {
-        test::AgentWorld a("tap@0.5 stick@1:0.35,0.94:0.44 stick@6:-0.88,-0.47:0.9");
+        test::AgentWorld a(kWalkToTowerAndPad);
         ASSERT_TRUE(a.ok());
         std::ostringstream out;
         TraceObserver trace(*a.world, out);

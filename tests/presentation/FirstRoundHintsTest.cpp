@@ -30,8 +30,8 @@ namespace {
 using Hint = FirstRoundHints::Hint;
 
 // Tap, walk to the nearest tower (it chops it in three blows), then walk onto the melee pad: the
-// first soldier appears at 6.8 s.
-constexpr const char* kFirstRound = "tap@0.5 stick@1:0.35,0.94:0.44 stick@6:-0.88,-0.47:0.9";
+// first soldier appears at 7.3 s.
+constexpr const char* kFirstRound = "tap@0.5 stick@1:0.17,0.98:1.2 stick@6:-0.71,-0.71:1.5";
 
 // Scene "1" on level 1 with the walk above, on a data folder that outlives it (a restart of the
 // game opens the same settings).
@@ -103,7 +103,7 @@ constexpr Moment kMoments[] = {
     {1.25, Hint::Chop, "walking with no bricks"},
     {2.5, Hint::None, "chopping"},
     {5.0, Hint::Pad, "walking with three stacks"},
-    {6.6, Hint::None, "pouring the stacks at the pad"},
+    {7.2, Hint::None, "pouring the stacks at the pad"},
     {8.5, Hint::None, "after the first soldier"},
 };
 
@@ -126,11 +126,11 @@ TEST(FirstRoundHints, TheFirstSoldierWritesTheKeyAtOnceAndNoReloadOrRestartShows
     {
         HintRound r(data.path());
         ASSERT_TRUE(r.ok());
-        r.RunTo(6.75);
+        r.RunTo(7.2);
         ASSERT_EQ(r.worker->cornermenID, 0);
         EXPECT_FALSE(r.hints->done());
         EXPECT_EQ(StoredDone(data.path()), -1);
-        r.RunTo(6.9);
+        r.RunTo(7.4);
         ASSERT_EQ(r.worker->cornermenID, 1);
         EXPECT_TRUE(r.hints->done());
         // On disk at once, not only when the game quits.
@@ -138,7 +138,7 @@ TEST(FirstRoundHints, TheFirstSoldierWritesTheKeyAtOnceAndNoReloadOrRestartShows
 
         // A reload (the next round) starts with the hints done.
         r.world->LoadScene(std::string(names::kGameScene));
-        r.RunTo(7.0);
+        r.RunTo(7.6);
         auto* again = r.world->FindFirst<FirstRoundHints>();
         ASSERT_NE(again, nullptr);
         ASSERT_NE(again, r.hints);
