@@ -7,7 +7,8 @@ against the goal table.
     tools/design_levels.py list
 
 A candidate is the layout table of one level in tools/make_levels.py with a few entries changed
-(CANDIDATES below: the tower reach of each team, the crates, the health tower's place, ...). For
+(candidates() below: the stretch of the level, the towers of each team, the crates by blue's
+pads, the trees, the health tower's place). For
 each one the tool writes the level with make_levels.build into a scratch copy of assets/ (the
 other files linked, not copied), plays it with `bricksiege simulate --assets` for the novice, the
 expert (autoplay) and the idle pilot, and prints the goal table and the score: how far the
@@ -102,46 +103,47 @@ def problems(table):
     return out
 
 
-# Candidates: name -> (level, changes). A change replaces a table entry ("towers", "health",
-# "obstacles", ...); "stretch" moves the level's places along z first (stretched above).
 # Crates in the blue base's frame (local x, z; +z towards the middle), between its pads and its
-# towers: a loaded worker that walks straight home trips on them.
+# towers: a loaded worker that walks straight home trips on them. The worker starts at (0, 3.3),
+# the pads are at (-2.1, 1.4) (sword) and (2.1, 1.4) (ring).
 CORRIDORS = {
     "none": [],
+    "mid": [(0, 5.8)],
+    "midLow": [(0, 5.4)],
     "left": [(-2.7, 4.6)],
     "right": [(2.7, 4.6)],
-    "mid": [(0, 5.8)],
-    "midLeft": [(-1.5, 5.6)],
+    "rightIn": [(2.2, 4.9)],
     "pair": [(-2.7, 4.6), (2.7, 4.6)],
     "rightMid": [(2.7, 4.6), (0, 5.8)],
-    "rightIn": [(2.2, 4.9)],
-    "rightInLeftLow": [(2.2, 4.9), (-2.7, 4.2)],
-    "leftLow": [(-2.7, 4.2)],
 }
 
-
-# Level 1's trees with the two on the blue-green and yellow-purple lines moved in beside the
-# health tower, out of the way of towers pushed far towards the middle.
-TREES_IN = [(-18.7, -18.7), (18.7, -18.7), (-18.7, 18.7), (18.7, 18.7), (-9, 0.5), (9, -0.5), (4.5, 0.5), (-4.5, -0.5)]
+# The crates of each level that stand away from the bases (the last one in each table is the
+# crate before blue's pads, which the candidates replace).
+SHARED_CRATES = {1: 4, 2: 6}
 
 
 def candidates():
-    """Variants of the levels as they stand in make_levels.py (which hold the pick of the last
-    search): their crate by blue's base moved or another added."""
-    c = {"L1-as-is": (1, {}), "L2-as-is": (2, {})}
-    l1 = make_levels.LEVELS[1]["obstacles"][:4]
-    l2 = make_levels.LEVELS[2]["obstacles"][:6]
-    for name, crates in (("rightIn", [(2.2, 4.9)]), ("mid", [(0, 5.8)]), ("midLow", [(0, 5.4)]),
-                         ("rightIn+mid", [(2.2, 4.9), (0, 5.8)]), ("rightIn+leftLow", [(2.2, 4.9), (-2.6, 4.4)])):
-        c["L1-" + name] = (1, {"obstacles": l1, "blueCrates": crates})
-    for name, crates in (("mid", [(0, 5.8)]), ("midLow", [(0, 5.4)])):
-        for tag, towers in (("g10", {"blue": (3, 1.15), "green": (10, 1)}),
-                            ("b2.5", {"blue": (2.5, 1.15), "green": (9, 1)}),
-                            ("b2.5-g10", {"blue": (2.5, 1.15), "green": (10, 1)})):
-            c["L1-%s-%s" % (name, tag)] = (1, {"obstacles": l1, "blueCrates": crates, "towers": towers})
-    for name, crates in (("left", [(-2.7, 4.6)]), ("leftOut", [(-3.1, 4.9)]), ("leftHigh", [(-2.4, 5.5)]),
-                         ("leftFar", [(-3.4, 5.4)]), ("rightMid", [(2.7, 4.6), (0, 5.8)])):
-        c["L2-" + name] = (2, {"obstacles": l2, "blueCrates": crates})
+    """Candidates: name -> (level, changes). A change replaces an entry of the level's table in
+    tools/make_levels.py ("towers", "trees", "health", ...); "stretch" then moves its places along
+    z (stretched above) and "blueCrates" puts crates in the blue base's frame. The candidates are
+    the neighbours of the levels as committed, which hold the pick of the last search (the search
+    itself is in docs/simulation.md): another crate by blue's pads, green's and blue's towers a
+    metre nearer or further, the level a tenth longer or shorter."""
+    c = {}
+    for level in (1, 2):
+        table = make_levels.LEVELS[level]
+        crates = table["obstacles"][:SHARED_CRATES[level]]
+        towers = table["towers"]
+        c["L%d-as-is" % level] = (level, {})
+        for name, places in CORRIDORS.items():
+            c["L%d-crates-%s" % (level, name)] = (level, {"obstacles": crates, "blueCrates": places})
+        for team in ("blue", "green"):
+            for step in (-1, 1):
+                push, spread = towers[team]
+                moved = dict(towers, **{team: (push + step, spread)})
+                c["L%d-%s%+d" % (level, team, step)] = (level, {"towers": moved})
+        for fz in (0.9, 1.1):
+            c["L%d-stretch%.1f" % (level, fz)] = (level, {"stretch": fz})
     return c
 
 
