@@ -307,8 +307,8 @@ SceneObject* Pilot::NovicePad(AIManager& worker) {
     if (SceneObject* kept = pad_.Get()) return kept;
     SceneObject* melee = worker.spawnPointMelee.Get();
     SceneObject* ranged = worker.spawnPointRanged.Get();
-    // Until its first soldier the hint is its guide, and the hint names the sword pad first;
-    // after that either pad, as it comes.
+    // Until its first soldier it follows the pad hint to one pad, the sword pad; after that it
+    // takes either pad, as it comes.
     SceneObject* pad = melee;
     if (worker.cornermenID > 0 && dice_.Range(0, 2) == 1) pad = ranged;
     if (!pad) pad = melee ? melee : ranged;

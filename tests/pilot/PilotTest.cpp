@@ -145,7 +145,7 @@ TEST(PilotYard, TheNoviceGoesHomeAfterItsTripToTheHintedPadAndForTheHealthTowerO
     const Situation cases[] = {
         {"empty-handed: its own nearest tower", 0, false, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
         {"short of its trip", 4, false, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
-        {"its trip done: the pad of the hint, whatever is out", 5, false, 2, 0, false, 60, far, true,
+        {"its trip done: the sword pad until its first soldier, whatever is out", 5, false, 2, 0, false, 60, far, true,
          PilotGoal::Pad, "Melee pad"},
         {"an attack on its core goes unseen", 3, true, 0, 0, false, 60, far, true, PilotGoal::Tower, "Tower A"},
         {"the health tower far off", 0, false, 0, 0, true, 30, far, true, PilotGoal::Tower, "Tower A"},
