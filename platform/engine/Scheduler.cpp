@@ -21,6 +21,7 @@ constexpr bool kPoolFrames = true;
 // Each frame starts with the pool it came from (null: the heap), padded to keep the frame
 // itself aligned as operator new would.
 constexpr std::size_t kHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// NOLINTNEXTLINE(bugprone-sizeof-expression): the header holds a pointer, so its size is the point.
 static_assert(kHeader >= sizeof(FramePool*));
 
 }  // namespace
