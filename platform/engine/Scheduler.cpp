@@ -91,19 +91,6 @@ void Scheduler::Adopt(Sequence::Handle handle) {
     nextName_ = kUnnamed;
 }
 
-void Scheduler::Park(uint32_t run, WaitKind kind, float seconds) {
-    Run& r = runs_[run];
-    r.kind = kind;
-    r.deadline = kind == WaitKind::Scaled     ? time_.time + seconds
-                 : kind == WaitKind::Realtime ? time_.unscaledTime + seconds
-                                              : 0;
-    r.parkedFrame = time_.frameCount;
-    if (running_ == static_cast<long>(run)) return;  // ResumeDue looks at it once the body stops
-    // The end of a first leg.
-    r.busy = false;
-    if (r.stopRequested) Free(run);
-}
-
 void Scheduler::Finished(uint32_t run) noexcept {
     if (running_ == static_cast<long>(run)) {
         runs_[run].finished = true;
