@@ -93,7 +93,7 @@ public:
     virtual void Update(float dt) = 0;
     virtual NavAgentState AgentState(int index) const = 0;
     /// How many agents the last update left out of obstacle avoidance, its answer for them being
-    /// known (for tests and benches).
+    /// known (for tests).
     virtual int restingSkipped() const { return 0; }
 };
 
