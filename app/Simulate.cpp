@@ -1,5 +1,6 @@
 #include "app/Simulate.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +99,8 @@ Totals Count(const std::vector<RoundResult>& rounds, int level) {
             case RoundOutcome::Stalemate: ++t.stalemates; break;
             case RoundOutcome::Error: ++t.errors; break;
         }
-        if (r.outcome != RoundOutcome::Error) lengths.push_back(r.matchSeconds);
+        // As the round's line gives it, so the balance report's figures from those lines match.
+        if (r.outcome != RoundOutcome::Error) lengths.push_back(Round3(r.matchSeconds));
     }
     t.rate = t.rounds ? static_cast<double>(t.wins) / t.rounds : 0;
     Wilson(t.wins, t.rounds, t.lo, t.hi);
@@ -230,20 +232,50 @@ private:
     Clock::time_point began_, last_{};
 };
 
-// The Python that Debian's matplotlib belongs to: the system one, not whatever python3 comes
-// first on the PATH.
-std::string SystemPython() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-
-// python3 tools/balance_report.py DIR, with no shell between (a folder name may hold anything).
-bool RunReport(const std::string& dir) {
-    const std::string tool = (fs::path(BS_SOURCE_DIR) / "tools" / "balance_report.py").string();
-    std::string python = SystemPython();
-    char* argv[] = {python.data(), const_cast<char*>(tool.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+// Runs a program with no shell between (a folder name may hold anything) and gives its exit
+// code, -1 when it could not start or did not exit; `quiet` sends its output nowhere.
+int Spawn(std::vector<std::string> args, bool quiet) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A Python that has matplotlib: Debian's (the system one, which its python3-matplotlib belongs
+// to) before whatever python3 comes first on the PATH; empty when none has it.
+std::string PythonWithMatplotlib() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        if (python[0] == '/' && !fs::exists(python)) continue;
+        if (Spawn({python, "-c", "import matplotlib"}, true) == 0) return python;
+    }
+    return {};
+}
+
+// tools/balance_report.py DIR with a Python that can draw its plots; one line when it fails.
+bool RunReport(const std::string& dir) {
+    const std::string python = PythonWithMatplotlib();
+    if (python.empty()) {
+        std::fprintf(stderr,
+                     "bricksiege simulate: the balance report needs Python 3 with matplotlib; install Debian's "
+                     "python3-matplotlib (apt-get install python3-matplotlib)\n");
+        return false;
+    }
+    const std::string tool = (fs::path(BS_SOURCE_DIR) / "tools" / "balance_report.py").string();
+    if (Spawn({python, tool, dir}, false) == 0) return true;
+    std::fprintf(stderr, "bricksiege simulate: the balance report failed\n");
+    return false;
 }
 
 }  // namespace
@@ -341,6 +373,8 @@ std::string RoundJson(const RoundResult& r) {
     j["soldiers"] = {{"blue", TallyJson(r.blue)}, {"green", TallyJson(r.green)}};
     j["cores"] = {{"blue", Round3(r.blueCore)}, {"green", Round3(r.greenCore)}};
     j["healthTower"] = r.healthTower;
+    auto hit = [](double t) { return t < 0 ? OJson() : OJson(Round3(t)); };
+    j["firstCoreHit"] = {{"blue", hit(r.blueFirstHit)}, {"green", hit(r.greenFirstHit)}};
     OJson t, blueCore = OJson::array(), greenCore = OJson::array(), blueLive = OJson::array(), greenLive = OJson::array();
     for (const RoundSample& s : r.samples) {
         t.push_back(s.t);
@@ -466,10 +500,7 @@ int RunSimulate(const SimulateOptions& o) {
         if (!anyError) std::fprintf(stderr, "bricksiege simulate: seed %u: %s\n", r.seed, r.error.c_str());
         anyError = true;
     }
-    if (o.report && !RunReport(o.out)) {
-        std::fprintf(stderr, "bricksiege simulate: the balance report failed\n");
-        return 1;
-    }
+    if (o.report && !RunReport(o.out)) return 1;
     return anyError ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Round.h"
 #include "app/Simulate.h"
 #include "tests/support/TestWorld.h"
 
@@ -133,7 +134,8 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
         EXPECT_EQ(j["seed"], 11 + i);
         EXPECT_EQ(j["level"], 1 + i % 2) << "both levels alternate, level 1 first";
         EXPECT_EQ(j["pilot"], "autoplay");
-        for (const char* key : {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "timeline"})
+        for (const char* key :
+             {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "firstCoreHit", "timeline"})
             EXPECT_TRUE(j.contains(key)) << key;
         EXPECT_EQ(j["soldiers"]["green"]["ranged"].size(), 2u);
         EXPECT_FALSE(j["timeline"]["t"].empty());
@@ -151,6 +153,30 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
     EXPECT_EQ(summary["levels"]["2"]["rounds"], 2);
     EXPECT_EQ(summary["blueWinRate95"].size(), 2u);
     EXPECT_FALSE(fs::exists(fs::path(o.out) / ".matches.jsonl.partial"));
+}
+
+// An idle blue team is marched on: its core's first hit is noted when it first loses life, and
+// green's core, never reached, has none.
+TEST(RoundRecord, NotesWhenEachCoreIsFirstHit) {
+    test::TempDir dir;
+    RoundSetup setup;
+    setup.config.seed = 1;
+    setup.config.dataDir = dir.path();
+    setup.config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
+    setup.level = 1;
+    setup.pilot = PilotMode::Idle;
+    setup.maxSeconds = 90;
+    const RoundResult r = PlayRound(setup);
+    ASSERT_EQ(r.outcome, RoundOutcome::Lose) << r.error;
+    EXPECT_LT(r.greenFirstHit, 0);
+    ASSERT_GT(r.blueFirstHit, 0);
+    EXPECT_LT(r.blueFirstHit, r.matchSeconds);
+    for (const RoundSample& s : r.samples) {
+        SCOPED_TRACE(s.t);
+        if (s.t < r.blueFirstHit) {
+            EXPECT_EQ(s.blueCore, 30);
+        }
+    }
 }
 
 TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
