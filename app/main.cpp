@@ -20,6 +20,13 @@ int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAsse
 
 int Simulate(const bs::CommandLine& cl) {
     const auto& args = cl.simulateArgs;
+    if (!args.empty() && args[0] == "merge") {
+        if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+            std::printf("%s\n", bs::kMergeUsage);
+            return 0;
+        }
+        return bs::RunMerge({args.begin() + 1, args.end()});
+    }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::printf("%s\n", bs::kSimulateUsage);
         return 0;
