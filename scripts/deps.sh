@@ -15,6 +15,8 @@ bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-mat
 bs_clang_packages=(clang)
 # The static checks CI runs on changed sources (.ci/tidy.sh).
 bs_tidy_packages=(clang-tidy)
+# A one-node cluster for the simulator's array job (.ci/cluster.sh).
+bs_cluster_packages=(slurm-wlm munge)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
 bs_fuzz_packages=(clang libclang-rt-14-dev)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
