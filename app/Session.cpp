@@ -42,8 +42,8 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     config.width = cl.width;
     config.height = cl.height;
     config.inputScript = cl.input;
-    // A screenshot run has nobody listening.
-    config.audioDevice = cl.screenshot.empty();
+    // A screenshot or a video has nobody listening.
+    config.audioDevice = cl.screenshot.empty() && cl.video.empty();
     config.muted = cl.mute;
     if (cl.quality) config.quality = static_cast<int>(*cl.quality);
     return config;

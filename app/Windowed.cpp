@@ -120,6 +120,8 @@ int RunScreenshot(const CommandLine& cl) {
     if (!HasRenderer(world, "render the screenshot")) return 1;
     StoreLevel(world, cl.level);
     if (!AddSessionInput(world, cl)) return 1;
+    std::unique_ptr<TraceObserver> trace;
+    if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
     Renderer& renderer = *world.System<Renderer>();
     const double at = cl.screenshotAt ? *cl.screenshotAt : 0;
@@ -127,6 +129,8 @@ int RunScreenshot(const CommandLine& cl) {
     for (long f = 0; f < frames; ++f) {
         if (f == frames - 1) renderer.CaptureNextFrame();
         world.Frame(cl.frameTime);
+        if (trace) trace->AfterFrame();
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
     const bool written = renderer.WriteCapturedPng(cl.screenshot);
     // A failed write has logged its one line.

@@ -8,9 +8,9 @@ bs_packages=(
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
 )
-# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib); lld
-# links them faster.
-bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld)
+# The tests, the benchmarks, the balance report (Debian's Python 3 with matplotlib) and --video
+# (Debian's ffmpeg encodes); lld links them faster.
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld ffmpeg)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
 # The static checks CI runs on changed sources (.ci/tidy.sh).
