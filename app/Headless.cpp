@@ -85,6 +85,11 @@ bool ReplaySession::Open(const CommandLine& cl) {
     return true;
 }
 
+void ReplaySession::RestoreSettings(World& world) const {
+    for (const auto& [key, value] : recording_.header.settings) world.settings.SetInt(key, value);
+    StoreLevel(world, run_.level);
+}
+
 void ReplaySession::AddInput(World& world) const {
     if (recording_.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
     world.AddSystem(std::make_unique<InputReplay>(world, recording_));
@@ -95,7 +100,7 @@ int RunReplay(const CommandLine& cl) {
     if (!replay.Open(cl)) return 1;
     const CommandLine& run = replay.run();
     World world(MakeWorldConfig(run, true));
-    StoreLevel(world, run.level);
+    replay.RestoreSettings(world);
     replay.AddInput(world);
     std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) return 1;

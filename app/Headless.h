@@ -29,6 +29,8 @@ public:
     bool Open(const CommandLine& cl);
     const CommandLine& run() const { return run_; }
     const Recording& recording() const { return recording_; }
+    /// The settings the recorded session started from, and its level, in the world's store.
+    void RestoreSettings(World& world) const;
     /// The recorded input (and the pilot, when it played) as the world's input.
     void AddInput(World& world) const;
 

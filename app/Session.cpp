@@ -92,6 +92,7 @@ bool AddSessionInput(World& world, const CommandLine& cl) {
     header.width = cl.width;
     header.height = cl.height;
     header.autoplay = cl.autoplay;
+    header.settings = world.settings.values();
     auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
     if (recorder.ok()) return true;
     std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());

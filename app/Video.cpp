@@ -146,9 +146,13 @@ int RunVideo(const CommandLine& cl) {
     }
     // The picture must not depend on how fast this machine draws.
     renderer->SetAutoLower(false);
-    StoreLevel(world, run.level);
-    if (!cl.replay.empty()) replay.AddInput(world);
-    else if (!AddSessionInput(world, run)) return 1;
+    if (!cl.replay.empty()) {
+        replay.RestoreSettings(world);
+        replay.AddInput(world);
+    } else {
+        StoreLevel(world, run.level);
+        if (!AddSessionInput(world, run)) return 1;
+    }
     std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, run, trace)) return 1;
     if (!world.LoadSceneNow(run.scene)) return 1;
