@@ -70,6 +70,13 @@ int RunWindowed(const CommandLine& cl) {
     World& world = loop->world;
     std::unique_ptr<TraceObserver>& trace = loop->trace;
 #else
+    // With nothing to show a window on, SDL falls back to a driver that shows nothing, and the
+    // run would go on unseen for ever.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "bricksiege: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                             "add --headless to play without one\n");
+        return 1;
+    }
     World world(MakeWorldConfig(cl, false));
     std::unique_ptr<TraceObserver> trace;
 #endif

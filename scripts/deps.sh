@@ -36,8 +36,10 @@ bs_install_deps() {
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "Missing packages; as root, run: apt-get install -y ${missing[*]}" >&2
+    # Only a sudo that may run without asking: a prompt, or sudo's refusal after one, says less
+    # than the line below.
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
+      echo "Missing packages; as root (or with sudo), run: apt-get install -y ${missing[*]}" >&2
       return 1
     fi
     sudo="sudo"
