@@ -869,7 +869,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     dynamics->computeOverlappingPairs();
 
     current.clear();
-    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         if (!HasTrigger(pairs[i])) continue;
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
