@@ -489,8 +489,8 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     pc.object->setCollisionFlags(flags);
-    // As Bullet has its own static bodies: asleep, so that its box passes skip it and its
-    // broadphase moves it among the still leaves, whose tree it leaves alone from then on.
+    // Asleep, as Bullet leaves its own static bodies: its box passes skip it, and its broadphase
+    // moves it among the still leaves.
     pc.object->setActivationState(ISLAND_SLEEPING);
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
