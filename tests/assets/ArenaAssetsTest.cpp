@@ -60,7 +60,7 @@ const Screen kScreens[] = {
     {{540, 960}},  {{1280, 720}}, {{320, 480}}, {{720, 1560}}, {{780, 1688}}, {{824, 1830}},
     {{780, 1688}, {0, 94, 0, 68}}, {{1688, 780}, {94, 0, 94, 42}},
 };
-::testing::Message Describe(const Screen& s) {
+::testing::Message ScreenName(const Screen& s) {
     return ::testing::Message() << s.size.x << "x" << s.size.y << " insets " << s.insets.left << "," << s.insets.top << ","
                                 << s.insets.right << "," << s.insets.bottom;
 }
@@ -91,7 +91,7 @@ TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     test::TestWorld w;
     ASSERT_TRUE(w->LoadSceneNow("1"));
     for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(Describe(screen));
+        SCOPED_TRACE(ScreenName(screen));
         w->input.safeInsets = screen.insets;
         for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
             SceneObject* root = w->FindByName(group);
@@ -122,7 +122,7 @@ TEST(SceneOne, TheMatchBarAndTuneSitInsideTheSafeAreaAndTheNotchIsCovered) {
     ASSERT_TRUE(bar && cover && cover->Get<Image>() && bar->Get<Image>());
     EXPECT_EQ(cover->Get<Image>()->color, bar->Get<Image>()->color);
     for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(Describe(screen));
+        SCOPED_TRACE(ScreenName(screen));
         w->input.safeInsets = screen.insets;
         const Rect safe = SafeRect(screen);
         std::vector<SceneObject*> shown = UiObjectsUnder(bar, "Behind the notch");
@@ -148,7 +148,7 @@ TEST(SceneOne, TheTitleViewFramesAllFourBases) {
     ASSERT_EQ(rims.size(), 4u);
     for (const Screen& screen : kScreens) {
         if (screen.size.x > screen.size.y) continue;
-        SCOPED_TRACE(Describe(screen));
+        SCOPED_TRACE(ScreenName(screen));
         for (SceneObject* rim : rims) {
             // The rim's six corners: a hexagon as wide as its scale.
             const float radius = rim->localScale().x * 0.5f;
@@ -181,7 +181,7 @@ TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
         const Vec2 screen = s.size;
         w->input.safeInsets = s.insets;
         for (const char* team : {"blue", "green"}) {
-            SCOPED_TRACE(Describe(s) << " " << team);
+            SCOPED_TRACE(ScreenName(s) << " " << team);
             const std::string t = team;
             const Rect life = rectOf(t + " life", screen);
             const Rect words[] = {rectOf(t + " melee caption", screen), rectOf(t + " ranged caption", screen)};
