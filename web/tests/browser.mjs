@@ -196,12 +196,13 @@ async function test(name, body) {
 function check(ok, what) { if (!ok) throw new Error(what); }
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
 
-// A first visit from a clean browser (no cache, no service worker) on a link of `kbits` kbit/s
+// A first visit from a browser of its own (no cache, no service worker) on a link of `kbits` kbit/s
 // down and `rtt` ms (none: unthrottled): the bytes on the wire before the first frame, when it
 // came, and how each file was sent.
-async function firstVisit(browser, url, kbits, rtt) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+async function firstVisit(url, kbits, rtt) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bricksiege-chromium-'));
+  const fresh = await launch(profile);
+  const page = await fresh.newPage();
   await page.setViewport({ width: kWidth, height: kHeight, hasTouch: true, isMobile: true });
   const cdp = page.cdp = await page.createCDPSession();
   page.messages = [];
@@ -224,7 +225,8 @@ async function firstVisit(browser, url, kbits, rtt) {
   const onWire = bytes;
   const firstFrameMs = await state(page, 'Module.bsFirstFrameMs');
   const result = { bytes: onWire, firstFrameMs, encodings, problems: problems(page) };
-  await context.close();
+  await fresh.close();
+  fs.rmSync(profile, { recursive: true, force: true });
   return result;
 }
 
@@ -443,21 +445,24 @@ try {
       const page = await open(browser, url);
       await waitFrames(page, 3);
       await waitUntil(page, "navigator.serviceWorker.getRegistration().then((r) => r?.active?.state === 'activated')");
-      await own.close();
-      await page.goto(url);
-      await waitFrames(page, 5);
-      check(await state(page, 'document.title') === 'Brick Siege', 'offline: not the game');
       checkClean(page);
+      await page.close();
+      await own.close();
+      const offline = await open(browser, url);
+      await waitFrames(offline, 5);
+      check(await state(offline, 'document.title') === 'Brick Siege', 'offline: not the game');
+      checkClean(offline);
+      await offline.close();
       // A new build: another page (marked) and another worker (another hash), served uncompressed.
       for (const f of ['index.html', 'sw.js']) for (const packed of ['.br', '.gz']) fs.rmSync(path.join(copy, f + packed), { force: true });
       fs.writeFileSync(path.join(copy, 'index.html'), fs.readFileSync(path.join(copy, 'index.html'), 'utf8').replace('<head>', '<head><script>window.bsNewBuild = true;</script>'));
       fs.writeFileSync(path.join(copy, 'sw.js'), fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/bricksiege-[0-9a-f]+/, 'bricksiege-0123456789abcdef'));
       own = await serve(copy, new URL(url).port);
-      await page.goto(url);
-      await waitFrames(page, 3);
-      check(!(await state(page, 'window.bsNewBuild === true')), 'the new build took over a running game');
-      await waitUntil(page, 'navigator.serviceWorker.getRegistration().then((r) => !!r?.waiting)');
-      await page.close();
+      const old = await open(browser, url);
+      await waitFrames(old, 3);
+      check(!(await state(old, 'window.bsNewBuild === true')), 'the new build took over at once');
+      await waitUntil(old, 'navigator.serviceWorker.getRegistration().then((r) => !!r?.waiting)');
+      await old.close();
       // The next start: no page of the old build is open any more.
       let next;
       for (let attempt = 0; attempt < 20; ++attempt) {
@@ -478,8 +483,8 @@ try {
   });
 
   await test('a first visit on a 9 Mbit/s link with 40 ms round trips: at most 1.5 MB before the first frame', async () => {
-    const slow = await firstVisit(browser, base, 9000, 40);
-    const fast = await firstVisit(browser, base, 0, 0);
+    const slow = await firstVisit(base, 9000, 40);
+    const fast = await firstVisit(base, 0, 0);
     console.log(`     throttled: ${mb(slow.bytes)} MB on the wire, first frame at ${(slow.firstFrameMs / 1000).toFixed(2)} s (goal 2.5 s); ` +
                 `unthrottled: ${mb(fast.bytes)} MB, ${(fast.firstFrameMs / 1000).toFixed(2)} s`);
     console.log(`     sent as: ${Object.entries(slow.encodings).map(([f, e]) => `${f} ${e}`).join(', ')}`);

@@ -109,7 +109,7 @@ void Renderer::WatchFrameTime() {
     else
         std::snprintf(step, sizeof step, "multisampling off");
     char line[160];
-    std::snprintf(line, sizeof line, "frames ran long (median %.1f ms over the last %.0f s): %s for this session", 
+    std::snprintf(line, sizeof line, "frames ran long (median %.1f ms over the last %.0f s): %s for this session",
                   static_cast<double>(governor_.lastMedian() * 1000.0f), static_cast<double>(QualityGovernor::kWindowSeconds), step);
     log::Warn(line);
     params_ = lowered;
