@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build. ./web.sh builds it into build/web and serves it on 127.0.0.1 (the
-# address is printed; web/serve.py sends the files compressed at build time); ./web.sh test builds it and runs the browser tests and the check that
-# the browser's game plays the same match as the desktop's. The desktop build is untouched:
+# address is printed; web/serve.py sends the files compressed at build time); ./web.sh test
+# builds it and runs the browser tests and the check that the browser's game plays the same
+# match as the desktop's. The desktop build is untouched:
 # the libraries are compiled from Debian's source packages into build/web-deps, once for as
 # long as their versions hold.
 set -euo pipefail
