@@ -361,7 +361,9 @@ try {
 
   await test('the governor lowers the resolution first, for the session only', async () => {
     const page = await open(browser, base);
-    // Software GL at a few frames a second: the first step comes after two seconds of frames.
+    // A phone's slower processor, so that frames run long whatever the machine (software GL
+    // alone draws a few a second): the first step comes after two seconds of them.
+    await page.cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     const lowered = await waitUntil(page, 'Module.bsQuality?.renderScale < 1 && Module.bsQuality');
     check(lowered.level === 'high' && lowered.shadowSize === 2048 && lowered.samples > 0,
           `the first step lowered more than the resolution: ${JSON.stringify(lowered)}`);
