@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build. ./web.sh builds it into build/web and serves it on 127.0.0.1 (the
-# address is printed); ./web.sh test builds it and runs the browser tests and the check that
-# the browser's game plays the same match as the desktop's. The desktop build is untouched:
+# address is printed; web/serve.py sends the files compressed at build time); ./web.sh test
+# builds it and runs the browser tests and the check that the browser's game plays the same
+# match as the desktop's. The desktop build is untouched:
 # the libraries are compiled from Debian's source packages into build/web-deps, once for as
 # long as their versions hold.
 set -euo pipefail
@@ -79,9 +80,8 @@ quiet_configure "$out/configure.log" -S web -B "$out" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$out" -j "$(bs_jobs)"
 
 if [ "${1:-}" != "test" ]; then
-  port=${BS_WEB_PORT:-8080}
-  echo "Brick Siege: http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+  echo "Brick Siege (Ctrl-C stops):"
+  exec python3 web/serve.py "$out" "${BS_WEB_PORT:-8080}"
 fi
 
 # Every check below prints "ok   ..." or "FAIL ..."; the last line counts them.
@@ -112,7 +112,8 @@ if [ "$(cat web/node_modules/.bricksiege-lock 2>/dev/null)" != "$lock" ]; then
   (cd web && npm ci --prefer-offline --no-audit --no-fund --silent)
   echo "$lock" >web/node_modules/.bricksiege-lock
 fi
-# What it sees is kept as build/web/title.png and walk.png (the README shows them).
+# What it sees is kept as build/web/title.png, walk.png, phone-title.png and phone-play.png (the
+# README shows them).
 browser=0
 node web/tests/browser.mjs "$out" "$out" | tee -a "$log" || browser=$?
 [ "$browser" -eq 0 ] || grep -q '^FAIL ' "$log" || echo "FAIL the browser tests stopped (exit $browser)" | tee -a "$log"

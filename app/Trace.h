@@ -7,7 +7,8 @@
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 //   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
-//                                             start, then each change (by hand or lowered on its own)
+//                                             start, then each pick by hand (the governor's steps
+//                                             below it are not levels: they are logged)
 //   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
 //                                             "pad", "none"), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):

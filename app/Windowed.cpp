@@ -56,6 +56,7 @@ void BrowserFrame(void* arg) {
     const float dt = loop.frame == 0 ? 1.0f / 60.0f : static_cast<float>((now - loop.last) / 1000.0);
     loop.last = now;
     loop.elapsed += dt;
+    ApplyPageState(loop.world);
     loop.world.Frame(dt);
     if (loop.trace) loop.trace->AfterFrame();
     PublishFrame(loop.world, ++loop.frame);

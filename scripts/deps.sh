@@ -20,9 +20,10 @@ bs_cluster_packages=(slurm-wlm munge)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
 bs_fuzz_packages=(clang libclang-rt-14-dev)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
-# packages and the browser its tests drive. The test driver comes through npm (web.sh installs
-# Debian's npm where no node brought its own).
-bs_web_packages=(emscripten dpkg-dev chromium)
+# packages, the font cutter, the compressor and the icon painter of the page's files, and the
+# browser its tests drive. The test driver comes through npm (web.sh installs Debian's npm where
+# no node brought its own).
+bs_web_packages=(emscripten dpkg-dev fonttools brotli imagemagick chromium)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {

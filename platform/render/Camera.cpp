@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,8 +25,16 @@ Mat4 Camera::View() const {
     return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
 }
 
+float Camera::VerticalFov(float aspect) const {
+    if (fitAspect <= 0 || aspect <= 0 || aspect >= fitAspect) return fieldOfView;
+    // The same half-width at unit distance as on a screen of fitAspect.
+    const float halfWidth = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect;
+    return glm::degrees(2.0f * std::atan(halfWidth / aspect));
+}
+
 Mat4 Camera::Projection(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.0f, nearClip, farClip);
+    aspect = aspect > 0 ? aspect : 1.0f;
+    return glm::perspective(glm::radians(VerticalFov(aspect)), aspect, nearClip, farClip);
 }
 
 bool Camera::WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const {
@@ -56,6 +65,7 @@ void Camera::Unlist() {
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("depth", &Camera::depth)
         .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("fitAspect", &Camera::fitAspect)
         .Field("nearClip", &Camera::nearClip)
         .Field("farClip", &Camera::farClip)
         .Field("background", &Camera::background);

@@ -11,6 +11,10 @@ public:
     float depth = 0;
     /// Vertical field of view in degrees.
     float fieldOfView = 60;
+    /// The narrowest shape (width over height) that still sees the whole width of the view:
+    /// on a narrower screen (a tall phone) the vertical view opens up so that the sides stay in
+    /// view. 0: the vertical view is fieldOfView on every screen.
+    float fitAspect = 0;
     float nearClip = 0.3f;
     float farClip = 1000;
     Color background{0.53f, 0.74f, 0.86f, 1};
@@ -22,6 +26,8 @@ public:
     /// World to view space (OpenGL style: the camera looks down -z of view space).
     Mat4 View() const;
     Mat4 Projection(float aspect) const;
+    /// The vertical field of view on a screen of that shape, degrees (see fitAspect).
+    float VerticalFov(float aspect) const;
     /// Projects a world point to screen pixels (top-left origin, y down). False when the point
     /// is behind the camera.
     bool WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const;

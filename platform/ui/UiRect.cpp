@@ -1,5 +1,7 @@
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+
 #include "platform/engine/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UiSystem.h"
@@ -25,10 +27,18 @@ struct Placed {
     Vec2 scale;  // every scale applied on the way down, for sizes and offsets of children
 };
 
+// The part of the screen root rectangles lay out in: inside the notch and the home bar.
+Rect SafeArea(const UiRect& r, Vec2 screenSize) {
+    const ScreenInsets& in = r.world().input.safeInsets;
+    const float w = std::max(0.0f, screenSize.x - in.left - in.right), h = std::max(0.0f, screenSize.y - in.top - in.bottom);
+    return Rect{in.left, in.top, w, h};
+}
+
 float CanvasScale(const UiRect& r, Vec2 screenSize) {
     const UiSystem* ui = r.world().System<UiSystem>();
     const CanvasScaler* scaler = ui ? ui->canvasScaler() : nullptr;
-    return scaler ? scaler->ScaleFor(screenSize) : 1.0f;
+    const Rect safe = SafeArea(r, screenSize);
+    return scaler ? scaler->ScaleFor(Vec2(safe.w, safe.h)) : 1.0f;
 }
 
 Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
@@ -43,7 +53,7 @@ Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
         Vec2 c = panel->screenPoint() + r.anchoredPosition * Vec2(1, -1) * inherited;
         laid = Rect{c.x - size.x * r.pivot.x, c.y - size.y * (1 - r.pivot.y), size.x, size.y};
     } else {
-        Rect parent{0, 0, screenSize.x, screenSize.y};
+        Rect parent = SafeArea(r, screenSize);
         inherited = Vec2(canvasScale);
         for (SceneObject* p = self.parent(); p; p = p->parent()) {
             if (auto* pr = p->Get<UiRect>()) {

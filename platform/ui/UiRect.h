@@ -11,8 +11,9 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-/// Screen-space placement of a UI object inside its parent's rectangle (the screen for a root,
-/// the panel's rectangle under a WorldPanel).
+/// Screen-space placement of a UI object inside its parent's rectangle (for a root the screen's
+/// safe area, inside a notch or a home bar (Input::safeInsets); the panel's rectangle under a
+/// WorldPanel).
 ///
 /// Anchors, pivot and anchoredPosition use the parent's bottom-left as origin with y up, the
 /// way designers lay out UI: anchorMin (0,0) + anchorMax (1,1) stretches over the parent,

@@ -21,6 +21,7 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
@@ -48,38 +49,117 @@ TEST(ShippedAssets, EveryFileValidatesClean) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
-// The screens the layout must read on: the phone it is drawn for, a landscape window and a small
-// old phone.
-const Vec2 kScreens[] = {{540, 960}, {1280, 720}, {320, 480}};
+// The screens the layout must read on: the phone it is drawn for, a landscape window, a small
+// old phone, the tall phones of 360, 390 and 412 CSS pixels across (at the browser's 2 device
+// pixels to one), and one of them with a notch and a home bar, upright and on its side.
+struct Screen {
+    Vec2 size;
+    ScreenInsets insets{};
+};
+const Screen kScreens[] = {
+    {{540, 960}},  {{1280, 720}}, {{320, 480}}, {{720, 1560}}, {{780, 1688}}, {{824, 1830}},
+    {{780, 1688}, {0, 94, 0, 68}}, {{1688, 780}, {94, 0, 94, 42}},
+};
+::testing::Message ScreenName(const Screen& s) {
+    return ::testing::Message() << s.size.x << "x" << s.size.y << " insets " << s.insets.left << "," << s.insets.top << ","
+                                << s.insets.right << "," << s.insets.bottom;
+}
+Rect SafeRect(const Screen& s) {
+    return {s.insets.left, s.insets.top, s.size.x - s.insets.left - s.insets.right, s.size.y - s.insets.top - s.insets.bottom};
+}
+bool Inside(const Rect& r, const Rect& area) {
+    const float e = 0.01f;
+    return r.x >= area.x - e && r.y >= area.y - e && r.x + r.w <= area.x + area.w + e && r.y + r.h <= area.y + area.h + e;
+}
 
-// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the screen and
-// do not run into one another, on each of those screens.
+// Every object under `root` with a UiRect, but those under one named `skip`.
+std::vector<SceneObject*> UiObjectsUnder(SceneObject* root, const char* skip = "") {
+    std::vector<SceneObject*> out, todo{root};
+    while (!todo.empty()) {
+        SceneObject* o = todo.back();
+        todo.pop_back();
+        if (o->name == skip) continue;
+        for (auto* c : o->children()) todo.push_back(c);
+        if (o->Get<UiRect>()) out.push_back(o);
+    }
+    return out;
+}
+
+// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the screen's
+// safe area and do not run into one another, on each of those screens.
 TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     test::TestWorld w;
     ASSERT_TRUE(w->LoadSceneNow("1"));
-    for (const Vec2 screen : kScreens) {
-        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(ScreenName(screen));
+        w->input.safeInsets = screen.insets;
         for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
             SceneObject* root = w->FindByName(group);
             ASSERT_TRUE(root) << group;
             std::vector<std::pair<std::string, Rect>> texts;
-            std::vector<SceneObject*> todo{root};
-            while (!todo.empty()) {
-                SceneObject* o = todo.back();
-                todo.pop_back();
-                for (auto* c : o->children()) todo.push_back(c);
-                if (o->Get<TextLabel>() && o->Get<UiRect>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen));
-            }
+            for (SceneObject* o : UiObjectsUnder(root))
+                if (o->Get<TextLabel>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen.size));
             ASSERT_FALSE(texts.empty()) << group;
-            for (auto& [name, r] : texts) {
-                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << group << ": " << name;
-            }
+            for (auto& [name, r] : texts) EXPECT_TRUE(Inside(r, SafeRect(screen))) << group << ": " << name;
             for (size_t i = 0; i < texts.size(); ++i)
                 for (size_t j = i + 1; j < texts.size(); ++j) {
                     const Rect &a = texts[i].second, &b = texts[j].second;
                     bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
                     EXPECT_TRUE(apart) << group << ": " << texts[i].first << " runs into " << texts[j].first;
                 }
+        }
+    }
+}
+
+// The whole match bar (the core diamonds and the bars too, not only its texts) and the "tune"
+// button sit inside the safe area, and what the bar leaves above and beside it up to the screen's
+// edges is covered in the bar's colour: no scene shows through a notch's corner.
+TEST(SceneOne, TheMatchBarAndTuneSitInsideTheSafeAreaAndTheNotchIsCovered) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    SceneObject* bar = w->FindByName("Top bar");
+    SceneObject* cover = w->FindByName("Behind the notch");
+    ASSERT_TRUE(bar && cover && cover->Get<Image>() && bar->Get<Image>());
+    EXPECT_EQ(cover->Get<Image>()->color, bar->Get<Image>()->color);
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(ScreenName(screen));
+        w->input.safeInsets = screen.insets;
+        const Rect safe = SafeRect(screen);
+        std::vector<SceneObject*> shown = UiObjectsUnder(bar, "Behind the notch");
+        shown.push_back(w->FindByName("Tuning button"));
+        for (SceneObject* o : shown) EXPECT_TRUE(Inside(o->Get<UiRect>()->ScreenRect(screen.size), safe)) << o->name;
+        const Rect b = bar->Get<UiRect>()->ScreenRect(screen.size), c = cover->Get<UiRect>()->ScreenRect(screen.size);
+        EXPECT_FLOAT_EQ(b.y, safe.y) << "the bar starts at the safe area's top";
+        EXPECT_TRUE(c.x <= 0 && c.y <= 0 && c.x + c.w >= screen.size.x) << "the cover reaches the screen's top corners";
+        EXPECT_FLOAT_EQ(c.y + c.h, b.y + b.h) << "and ends with the bar";
+    }
+}
+
+// The title view holds all four bases whole (each platform's rim) on every screen upright, from
+// the view's own shape down to the tallest phone.
+TEST(SceneOne, TheTitleViewFramesAllFourBases) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    const Camera* camera = Camera::Current(*w);
+    ASSERT_TRUE(camera);
+    std::vector<SceneObject*> rims;
+    for (SceneObject* o : w->objects())
+        if (o->name == "Platform rim" && o->activeInHierarchy()) rims.push_back(o);
+    ASSERT_EQ(rims.size(), 4u);
+    for (const Screen& screen : kScreens) {
+        if (screen.size.x > screen.size.y) continue;
+        SCOPED_TRACE(ScreenName(screen));
+        for (SceneObject* rim : rims) {
+            // The rim's six corners: a hexagon as wide as its scale.
+            const float radius = rim->localScale().x * 0.5f;
+            for (int k = 0; k < 6; ++k) {
+                const float a = glm::radians(60.0f * static_cast<float>(k));
+                const Vec3 at = rim->position() + Vec3(std::cos(a), 0, std::sin(a)) * radius;
+                Vec2 p;
+                ASSERT_TRUE(camera->WorldToScreen(at, screen.size, p));
+                EXPECT_TRUE(p.x >= 0 && p.x <= screen.size.x && p.y >= 0 && p.y <= screen.size.y)
+                    << rim->parent()->name << " corner " << k << " at " << p.x << "," << p.y;
+            }
         }
     }
 }
@@ -97,9 +177,11 @@ TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
         EXPECT_TRUE(o && o->Get<UiRect>()) << name;
         return o && o->Get<UiRect>() ? o->Get<UiRect>()->ScreenRect(screen) : Rect{};
     };
-    for (const Vec2 screen : kScreens) {
+    for (const Screen& s : kScreens) {
+        const Vec2 screen = s.size;
+        w->input.safeInsets = s.insets;
         for (const char* team : {"blue", "green"}) {
-            SCOPED_TRACE(testing::Message() << team << " at " << screen.x << "x" << screen.y);
+            SCOPED_TRACE(ScreenName(s) << " " << team);
             const std::string t = team;
             const Rect life = rectOf(t + " life", screen);
             const Rect words[] = {rectOf(t + " melee caption", screen), rectOf(t + " ranged caption", screen)};

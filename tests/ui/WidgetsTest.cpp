@@ -83,6 +83,7 @@ TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
         Vec2 screen;
         float match;
         float scale;
+        float minimumWidth = 0;
     };
     const Case cases[] = {
         {{540, 960}, 0.5f, 1},     // the reference itself
@@ -90,12 +91,22 @@ TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
         {{960, 540}, 0.5f, 1},     // landscape: wider by as much as it is lower
         {{1080, 960}, 0, 2},       // follow the width
         {{1080, 960}, 1, 1},       // follow the height
+        // A tall phone: halfway would leave 1170 / 2.39 = 489 units across; 540 must fit.
+        {{1170, 2532}, 0.5f, 2.39052f},
+        {{1170, 2532}, 0.5f, 1170.0f / 540, 540},
+        {{1080, 1920}, 0.5f, 2, 540},  // wide enough already: unchanged
     };
     for (const auto& c : cases) {
         scaler.matchWidthOrHeight = c.match;
+        scaler.minimumWidth = c.minimumWidth;
         EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y;
     }
     scaler.matchWidthOrHeight = 0.5f;
+    scaler.minimumWidth = 0;
+    // Insets: the root lays out inside the safe area, and scales for its size.
+    w->input.safeInsets = {0, 100, 0, 100};
+    ExpectRect(barRect.ScreenRect({1080, 2120}), {340, 120, 400, 80});
+    w->input.safeInsets = {};
     ExpectRect(barRect.ScreenRect({1080, 1920}), {340, 20, 400, 80});
     EXPECT_EQ(barRect.ScreenScale({1080, 1920}), Vec2(2)) << "text grows with it";
     scaler.gameObject().SetActive(false);
