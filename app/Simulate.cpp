@@ -280,6 +280,7 @@ private:
 // code, -1 when it could not start or did not exit; `quiet` sends its output nowhere.
 int Spawn(std::vector<std::string> args, bool quiet) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -558,8 +559,9 @@ int RunSimulate(const SimulateOptions& o) {
 
 namespace {
 
-// One shard's folder as the merge reads it.
-struct Shard {
+// One shard's folder as the merge reads it. (clang-tidy takes the JSON member's move for one
+// that may throw; it does not.)
+struct Shard {  // NOLINT(bugprone-exception-escape)
     std::string dir;
     OJson summary;
     // The lines as the shard wrote them, and the fields the merge looks at.

@@ -64,6 +64,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         const int started = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
