@@ -79,7 +79,7 @@ const char* GameStateName(GameState state) {
 
 int EndRun(World& world, int rc) {
     world.Quit();
-    return world.settings.saveFailed() ? 1 : rc;
+    return world.settings.saveFailed() || world.outOfMemory() ? 1 : rc;
 }
 
 bool AddSessionInput(World& world, const CommandLine& cl) {

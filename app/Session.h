@@ -37,7 +37,8 @@ bool TraceWritten(const CommandLine& cl, const TraceObserver* trace);
 const char* GameStateName(GameState state);
 
 /// Quits the world (its quit steps save the game) and gives the run's exit code: `rc`, or 1
-/// when a settings save failed during the run (its log line has said why).
+/// when a settings save failed or a step ran out of memory during the run (its log line has
+/// said why).
 int EndRun(World& world, int rc);
 
 /// Adds what the command line puts beside the player's own input, after every other input

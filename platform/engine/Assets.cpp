@@ -1,8 +1,8 @@
 #include "platform/engine/Assets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -375,6 +375,9 @@ public:
         return BuildObject(j, Step(-1, word, nullptr, index), scope, parent);
     }
     bool ReadFields();
+    // A build of a template that other files place and complete: the fields its components
+    // need may be left to them.
+    void LeaveRequiredToPlacers() { checkRequired_ = false; }
     void RunCreation() {
         for (Component* c : components_) world_.FinishCreation(*c);
     }
@@ -418,6 +421,9 @@ private:
         return out;
     }
     SceneObject* BuildObject(const Json& j, int at, Scope& scope, SceneObject* parent);
+    // Runs each component's own checks and looks for the fields it needs (TypeInfo::checks,
+    // FieldInfo::required), with every field read.
+    bool CheckComponents();
     SceneObject* PlaceTemplate(const ObjectKeys& keys, int at, Scope& scope, SceneObject* parent);
     // Reads the "components" list of an object, or the extra components of a placed template's
     // root (their references resolve in the placing file).
@@ -449,6 +455,14 @@ private:
     // Objects being built, outermost first, through children and placed templates alike.
     int depth_ = 0;
     PlanRecorder* rec_ = nullptr;
+    // Each component read from a file, with where it is written: its checks name it.
+    struct Written {
+        Component* component;
+        Scope* scope;
+        int at;
+    };
+    std::vector<Written> written_;
+    bool checkRequired_ = true;
 };
 
 namespace {
@@ -658,6 +672,7 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         }
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
+        written_.push_back({&c, &scope, cat});
         if (rec_) rec_->Added(c, o);
         for (const auto& [key, value] : Members(cj)) {
             if (IsWord(key, "type") || IsWord(key, "note")) continue;
@@ -838,7 +853,38 @@ bool AssetBuilder::ReadFields() {
         }
         Problem(*p.scope, pointer, text);
     }
+    // A field read badly leaves its default, which the checks would only report again.
+    if (ok) ok = CheckComponents();
     pending_.clear();
+    written_.clear();
+    return ok;
+}
+
+bool AssetBuilder::CheckComponents() {
+    // The fields given a value (not null), by component.
+    std::vector<std::pair<const Component*, const FieldInfo*>> given;
+    given.reserve(pending_.size());
+    for (const PendingField& p : pending_)
+        if (!p.value->is_null()) given.emplace_back(p.component, p.field);
+    std::sort(given.begin(), given.end());
+    bool ok = true;
+    for (const Written& w : written_) {
+        const TypeInfo& type = w.component->type();
+        for (const auto& check : type.checks)
+            if (ReadResult e = check(*w.component)) {
+                Problem(*w.scope, Pointer(w.at), *e);
+                ok = false;
+            }
+        // A component switched off in its file does not run, so needs none of its fields.
+        if (!checkRequired_ || !w.component->enabled()) continue;
+        for (const FieldInfo& f : type.fields) {
+            if (!f.required || !f.required(*w.component)) continue;
+            if (std::binary_search(given.begin(), given.end(), std::make_pair(static_cast<const Component*>(w.component), &f)))
+                continue;
+            Problem(*w.scope, Pointer(w.at), type.name + " needs \"" + f.name + "\" (here, or in the \"with\" of a file that places this one)");
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -1010,15 +1056,13 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
     const FileStamp stamp = FileStamp::Of(file);
     if (auto shared = SharedDocuments().Find(key, stamp)) return (cache_[key] = std::move(shared)).get();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problems.push_back({DisplayName(file), "", "cannot be read"});
+    std::string text, why;
+    if (!ReadRegularFile(file, kMaxDataFileBytes, text, why)) {
+        problems.push_back({DisplayName(file), "", "cannot be read: " + why});
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     JsonError error;
-    auto doc = ParseJson(text.str(), error);
+    auto doc = ParseJson(text, error);
     if (!doc) {
         problems.push_back({DisplayName(file), error.pointer, error.problem});
         return nullptr;
@@ -1143,11 +1187,10 @@ std::vector<fs::path> Assets::FilesPlacing(const fs::path& file, const fs::path&
          it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         if (FolderCheckers().contains(it->path().parent_path().filename().string())) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text, why;
         JsonError error;
-        if (auto doc = ParseJson(text.str(), error)) {
+        if (!ReadRegularFile(it->path(), kMaxDataFileBytes, text, why)) continue;
+        if (auto doc = ParseJson(text, error)) {
             std::set<std::string> names;
             CollectPlaced(*doc, names);
             if (!names.empty()) placers.emplace_back(it->path(), std::move(names));
@@ -1198,6 +1241,8 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
         return problems;
     }
     AssetBuilder b(a, scratch, problems);
+    // A template that other files place is checked whole through them.
+    if (!FilesPlacing(file, root).empty()) b.LeaveRequiredToPlacers();
     Scope& scope = b.NewScope(display);
     if (doc->is_object() && doc->contains("root")) {
         b.BuildTop((*doc)["root"], "root", -1, scope, nullptr);

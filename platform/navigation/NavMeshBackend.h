@@ -2,6 +2,7 @@
 // The navmesh builder and crowd behind NavigationSystem, in engine terms only. The Recast/Detour
 // implementation lives in platform/backends/navigation/.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ struct NavBuildInput {
     /// Boxes (min, max pairs) cut out of the mesh.
     std::vector<Vec3> blockedBoxes;
 };
+
+/// What one navmesh build may take on, so that no level can make it run for minutes or take
+/// gigabytes (Recast allocates by the area the floors span and the cells each triangle covers).
+/// At these limits a build stays under a second and 200 MB (bench_navigation measures it).
+/// Every floor and obstacle lies within this many metres of the origin on each axis; a data
+/// file's collider is checked for it when the file is read.
+inline constexpr float kMaxNavReach = 128;
+/// Grid columns of one build (the span of all floors, in cells of `cellSize`).
+inline constexpr long kMaxNavCells = 1L << 21;
+/// Cells covered by the triangles of one build, each counted by the box round it: many floors
+/// stacked over the same ground add up.
+inline constexpr long kMaxNavRasterCells = 1L << 23;
+
+/// Why a build of `input` would go past the limits above, as one line naming the limit; nothing
+/// when it would not. Looks only at the input, so it runs before anything is allocated.
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& settings);
+
+/// Why a floor or obstacle of these bounds lies beyond kMaxNavReach, or nothing.
+std::optional<std::string> NavReachProblem(Vec3 min, Vec3 max);
 
 struct NavAgentParams {
     float radius = 0.5f, height = 2, maxSpeed = 3.5f, maxAcceleration = 8;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -66,6 +67,50 @@ NavAgentParams ParamsOf(const NavMeshAgent& a, const NavBuildSettings& built) {
 }
 
 }  // namespace
+
+std::optional<std::string> NavReachProblem(Vec3 min, Vec3 max) {
+    static const char* const kAxis[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        // Written so that a NaN fails too.
+        if (min[i] >= -kMaxNavReach && max[i] <= kMaxNavReach) continue;
+        const float far = std::max(std::abs(min[i]), std::abs(max[i]));
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a floor or obstacle reaching %g m from the origin on %s; the navmesh takes them up to %g m",
+                      static_cast<double>(far), kAxis[i], static_cast<double>(kMaxNavReach));
+        return std::string(text);
+    }
+    return {};
+}
+
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& s) {
+    if (!(s.cellSize > 0)) return std::string("a navmesh cell size of zero");
+    Vec3 lo(0), hi(0);
+    bool first = true;
+    double covered = 0;
+    for (const std::vector<Vec3>* tris : {&input.walkable, &input.blocked}) {
+        for (size_t i = 0; i + 2 < tris->size(); i += 3) {
+            Vec3 a = glm::min(glm::min((*tris)[i], (*tris)[i + 1]), (*tris)[i + 2]);
+            Vec3 b = glm::max(glm::max((*tris)[i], (*tris)[i + 1]), (*tris)[i + 2]);
+            if (auto far = NavReachProblem(a, b)) return far;
+            covered += (std::floor((b.x - a.x) / s.cellSize) + 1.0) * (std::floor((b.z - a.z) / s.cellSize) + 1.0);
+            if (tris == &input.walkable) {
+                lo = first ? a : glm::min(lo, a);
+                hi = first ? b : glm::max(hi, b);
+                first = false;
+            }
+        }
+    }
+    // The build's grid spans the floors and a cell more on each side.
+    const double cells = (std::ceil((hi.x - lo.x) / s.cellSize) + 3.0) * (std::ceil((hi.z - lo.z) / s.cellSize) + 3.0);
+    if (cells > static_cast<double>(kMaxNavCells))
+        return "floors spanning " + std::to_string(static_cast<long>(cells)) + " navmesh cells; the limit is " +
+               std::to_string(kMaxNavCells);
+    if (covered > static_cast<double>(kMaxNavRasterCells))
+        return "floors and obstacles covering " + std::to_string(static_cast<long>(covered)) +
+               " navmesh cells between them; the limit is " + std::to_string(kMaxNavRasterCells);
+    return {};
+}
 
 NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {}
 
@@ -136,6 +181,10 @@ void NavigationSystem::Rebuild() {
     CollectGeometry(input);
     if (input.walkable.empty()) {
         log::Warn("navigation: no walkable collider in scene \"" + world().sceneName() + "\", no navmesh built");
+        return;
+    }
+    if (auto tooLarge = NavBuildTooLarge(input, settings)) {
+        log::Error("navigation: no navmesh for scene \"" + world().sceneName() + "\": " + *tooLarge);
         return;
     }
     std::string error;
