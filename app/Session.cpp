@@ -77,8 +77,19 @@ const char* GameStateName(GameState state) {
     return "?";
 }
 
+bool RecordingWritten(const World& world) {
+    const auto* recorder = world.System<InputRecorder>();
+    return !recorder || recorder->ok();
+}
+
 int EndRun(World& world, int rc) {
     world.Quit();
+    // The recording's last lines are flushed by the quit step.
+    if (const auto* recorder = world.System<InputRecorder>(); recorder && !recorder->ok()) {
+        std::fprintf(stderr, "bricksiege: cannot write the recording to %s: %s\n", recorder->file().c_str(),
+                     recorder->failure().c_str());
+        rc = 1;
+    }
     return world.settings.saveFailed() || world.outOfMemory() ? 1 : rc;
 }
 
@@ -94,7 +105,8 @@ bool AddSessionInput(World& world, const CommandLine& cl) {
     header.autoplay = cl.autoplay;
     auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
     if (recorder.ok()) return true;
-    std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());
+    std::fprintf(stderr, "bricksiege: cannot write the recording to %s: %s\n", cl.record.c_str(),
+                 recorder.failure().c_str());
     return false;
 }
 

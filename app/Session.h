@@ -38,8 +38,10 @@ const char* GameStateName(GameState state);
 
 /// Quits the world (its quit steps save the game) and gives the run's exit code: `rc`, or 1
 /// when a settings save failed or a step ran out of memory during the run (its log line has
-/// said why).
+/// said why), or when the recording could not be written (said here, in one line).
 int EndRun(World& world, int rc);
+/// False once the run's recording (--record) has failed to write: the run can stop there.
+bool RecordingWritten(const World& world);
 
 /// Adds what the command line puts beside the player's own input, after every other input
 /// source: the pilot (--autoplay), then the recorder (--record), so that it keeps the input the

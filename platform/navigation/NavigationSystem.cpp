@@ -180,6 +180,8 @@ void NavigationSystem::Rebuild() {
     NavBuildInput input;
     CollectGeometry(input);
     if (input.walkable.empty()) {
+        // A scene that could not be loaded has said so already; it has nothing to walk on either.
+        if (world().objects().empty()) return;
         log::Warn("navigation: no walkable collider in scene \"" + world().sceneName() + "\", no navmesh built");
         return;
     }
