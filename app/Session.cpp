@@ -1,7 +1,9 @@
 #include "app/Session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,21 @@
 
 namespace bs {
 namespace fs = std::filesystem;
+
+void HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Read-only: writes to it fail as they would have on the closed one.
+        const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        } else if (held == fd) {
+            // Taken for the standard descriptor itself: it must outlive an exec like the others.
+            ::fcntl(fd, F_SETFD, 0);
+        }
+    }
+}
 
 fs::path FindAssets(const std::string& flag, const char* env, const fs::path& exe, const fs::path& sourceTree) {
     // Asked for by name: used as given, so a wrong folder is an error, never a quiet fallback.

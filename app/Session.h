@@ -33,6 +33,12 @@ bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserve
 /// False, with one line on stderr, once a trace line could not be written (a full disk).
 bool TraceWritten(const CommandLine& cl, const TraceObserver* trace);
 
+/// Puts /dev/null (read-only) on each standard descriptor that whoever started us closed. A
+/// closed one would be handed to the next file opened (a settings temp file, a data file) and
+/// the trace or the table written into it; held so, writes to it fail as they would have, and
+/// the run says so. Call first thing.
+void HoldStandardDescriptors();
+
 /// The game state's name as the game data spells it ("?" for a value without one).
 const char* GameStateName(GameState state);
 

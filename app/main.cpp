@@ -1,9 +1,5 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -40,23 +36,8 @@ int Simulate(const bs::CommandLine& cl) {
 
 }  // namespace
 
-// A standard descriptor closed by whoever started us would be handed to the next file opened (a
-// settings temp file, a data file), and the trace or the table would be written into it. Each
-// closed one is taken by /dev/null, read-only for output, so writes there fail as they would
-// have and the run says so.
-void HoldStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
-
 int Run(int argc, char** argv) {
-    HoldStandardDescriptors();
+    bs::HoldStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = bs::ParseCommandLine(args, error);

@@ -177,6 +177,9 @@ void NavigationSystem::Rebuild() {
     for (NavMeshAgent* a : agents_) Unplace(*a);
     backend_->Clear();
 
+    // A load that ran out of memory ends the run (it has said so); what it made half-way is no
+    // level to walk on.
+    if (world().outOfMemory()) return;
     NavBuildInput input;
     CollectGeometry(input);
     if (input.walkable.empty()) {
