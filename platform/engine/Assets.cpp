@@ -65,6 +65,11 @@ std::map<std::string, Assets::FileChecker>& FolderCheckers() {
     return checkers;
 }
 
+std::vector<Assets::BuildChecker>& BuildCheckers() {
+    static std::vector<Assets::BuildChecker> checkers;
+    return checkers;
+}
+
 // Template and scene names are plain words: no paths, so a name read from outside (a saved level
 // number, a command line) can never reach a file outside the asset folders.
 bool IsPlainName(std::string_view name) {
@@ -421,8 +426,8 @@ private:
         return out;
     }
     SceneObject* BuildObject(const Json& j, int at, Scope& scope, SceneObject* parent);
-    // Runs each component's own checks and looks for the fields it needs (TypeInfo::checks,
-    // FieldInfo::required), with every field read.
+    // Runs the build checkers over what was made and looks for the fields each component
+    // needs (FieldInfo::required), with every field read.
     bool CheckComponents();
     SceneObject* PlaceTemplate(const ObjectKeys& keys, int at, Scope& scope, SceneObject* parent);
     // Reads the "components" list of an object, or the extra components of a placed template's
@@ -868,13 +873,19 @@ bool AssetBuilder::CheckComponents() {
         if (!p.value->is_null()) given.emplace_back(p.component, p.field);
     std::sort(given.begin(), given.end());
     bool ok = true;
-    for (const Written& w : written_) {
-        const TypeInfo& type = w.component->type();
-        for (const auto& check : type.checks)
-            if (ReadResult e = check(*w.component)) {
-                Problem(*w.scope, Pointer(w.at), *e);
+    if (!BuildCheckers().empty()) {
+        std::vector<const Component*> made;
+        made.reserve(written_.size());
+        for (const Written& w : written_) made.push_back(w.component);
+        for (Assets::BuildChecker check : BuildCheckers())
+            if (auto blame = check(made)) {
+                const Written& w = written_[blame->first];
+                Problem(*w.scope, Pointer(w.at), blame->second);
                 ok = false;
             }
+    }
+    for (const Written& w : written_) {
+        const TypeInfo& type = w.component->type();
         // A component switched off in its file does not run, so needs none of its fields.
         if (!checkRequired_ || !w.component->enabled()) continue;
         for (const FieldInfo& f : type.fields) {
@@ -939,6 +950,8 @@ SceneObject* AssetBuilder::Follow(const Assets::BuildPlan& plan, SceneObject* pa
 // --- Assets ----------------------------------------------------------------------------------
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
+
+void Assets::RegisterBuildChecker(BuildChecker checker) { BuildCheckers().push_back(checker); }
 
 std::optional<fs::path> Assets::FindTemplate(std::string_view name) const {
     if (const TemplateFile* t = FindTemplateFile(name)) return t->file;

@@ -289,9 +289,6 @@ public:
     std::map<std::string, std::function<void(Component&)>, std::less<>> entries;
     std::map<std::string, std::function<Sequence(Component&)>, std::less<>> sequences;
     std::function<bool(const Component&)> isInstance;
-    /// What only the fields together tell (a floor's reach, say), checked once every field of a
-    /// file is read and before any creation step runs: each returns a problem text or nothing.
-    std::vector<std::function<ReadResult(const Component&)>> checks;
 
     const FieldInfo* FindField(std::string_view field) const;
 
@@ -338,13 +335,6 @@ public:
     /// the components that use it, judged on the values read.
     TypeBuilder& Required(bool (*when)(const T&) = nullptr) {
         info_.fields.back().required = [when](const Component& c) { return !when || when(static_cast<const T&>(c)); };
-        return *this;
-    }
-    /// Adds a check of the whole component once its file is read (see TypeInfo::checks).
-    template <class B>
-        requires std::is_base_of_v<B, T>
-    TypeBuilder& Check(ReadResult (*check)(const B&)) {
-        info_.checks.push_back([check](const Component& c) { return check(static_cast<const T&>(c)); });
         return *this;
     }
     template <class B>

@@ -43,12 +43,25 @@ inline constexpr long kMaxNavCells = 1L << 21;
 /// stacked over the same ground add up.
 inline constexpr long kMaxNavRasterCells = 1L << 23;
 
-/// Why a build of `input` would go past the limits above, as one line naming the limit; nothing
-/// when it would not. Looks only at the input, so it runs before anything is allocated.
-std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& settings);
+/// What a build takes on, added up a shape at a time against the limits above: the build
+/// checks its whole input with it, and a data file's load its floors and obstacles one by one.
+class NavBuildBudget {
+public:
+    explicit NavBuildBudget(const NavBuildSettings& settings) : settings_(settings) {}
+    /// Takes on `count` corners (three a triangle) of a floor, or of an obstacle; why the build
+    /// would now go past a limit, as one line naming it, or nothing.
+    std::optional<std::string> Add(const Vec3* corners, size_t count, bool floor);
 
-/// Why a floor or obstacle of these bounds lies beyond kMaxNavReach, or nothing.
-std::optional<std::string> NavReachProblem(Vec3 min, Vec3 max);
+private:
+    NavBuildSettings settings_;
+    Vec3 lo_{0}, hi_{0};
+    bool anyFloor_ = false;
+    double covered_ = 0;
+};
+
+/// Why a build of `input` would go past the limits above, or nothing. Looks only at the input,
+/// so it runs before anything is allocated.
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& settings);
 
 struct NavAgentParams {
     float radius = 0.5f, height = 2, maxSpeed = 3.5f, maxAcceleration = 8;

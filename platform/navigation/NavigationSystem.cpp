@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -68,51 +69,76 @@ NavAgentParams ParamsOf(const NavMeshAgent& a, const NavBuildSettings& built) {
 
 }  // namespace
 
-std::optional<std::string> NavReachProblem(Vec3 min, Vec3 max) {
+std::optional<std::string> NavBuildBudget::Add(const Vec3* corners, size_t count, bool floor) {
     static const char* const kAxis[] = {"x", "y", "z"};
-    for (int i = 0; i < 3; ++i) {
-        // Written so that a NaN fails too.
-        if (min[i] >= -kMaxNavReach && max[i] <= kMaxNavReach) continue;
-        const float far = std::max(std::abs(min[i]), std::abs(max[i]));
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "a floor or obstacle reaching %g m from the origin on %s; the navmesh takes them up to %g m",
-                      static_cast<double>(far), kAxis[i], static_cast<double>(kMaxNavReach));
-        return std::string(text);
-    }
-    return {};
-}
-
-std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& s) {
-    if (!(s.cellSize > 0)) return std::string("a navmesh cell size of zero");
-    Vec3 lo(0), hi(0);
-    bool first = true;
-    double covered = 0;
-    for (const std::vector<Vec3>* tris : {&input.walkable, &input.blocked}) {
-        for (size_t i = 0; i + 2 < tris->size(); i += 3) {
-            Vec3 a = glm::min(glm::min((*tris)[i], (*tris)[i + 1]), (*tris)[i + 2]);
-            Vec3 b = glm::max(glm::max((*tris)[i], (*tris)[i + 1]), (*tris)[i + 2]);
-            if (auto far = NavReachProblem(a, b)) return far;
-            covered += (std::floor((b.x - a.x) / s.cellSize) + 1.0) * (std::floor((b.z - a.z) / s.cellSize) + 1.0);
-            if (tris == &input.walkable) {
-                lo = first ? a : glm::min(lo, a);
-                hi = first ? b : glm::max(hi, b);
-                first = false;
-            }
+    const float cell = settings_.cellSize;
+    if (!(cell > 0)) return std::string("a navmesh cell size of zero");
+    for (size_t i = 0; i + 2 < count; i += 3) {
+        const Vec3 a = glm::min(glm::min(corners[i], corners[i + 1]), corners[i + 2]);
+        const Vec3 b = glm::max(glm::max(corners[i], corners[i + 1]), corners[i + 2]);
+        for (int k = 0; k < 3; ++k) {
+            // Written so that a NaN fails too.
+            if (a[k] >= -kMaxNavReach && b[k] <= kMaxNavReach) continue;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "a floor or obstacle reaching %g m from the origin on %s; the navmesh takes them up to %g m",
+                          static_cast<double>(std::max(std::abs(a[k]), std::abs(b[k]))), kAxis[k],
+                          static_cast<double>(kMaxNavReach));
+            return std::string(text);
+        }
+        covered_ += (std::floor((b.x - a.x) / cell) + 1.0) * (std::floor((b.z - a.z) / cell) + 1.0);
+        if (floor) {
+            lo_ = anyFloor_ ? glm::min(lo_, a) : a;
+            hi_ = anyFloor_ ? glm::max(hi_, b) : b;
+            anyFloor_ = true;
         }
     }
     // The build's grid spans the floors and a cell more on each side.
-    const double cells = (std::ceil((hi.x - lo.x) / s.cellSize) + 3.0) * (std::ceil((hi.z - lo.z) / s.cellSize) + 3.0);
+    const double cells =
+        anyFloor_ ? (std::ceil((hi_.x - lo_.x) / cell) + 3.0) * (std::ceil((hi_.z - lo_.z) / cell) + 3.0) : 0.0;
     if (cells > static_cast<double>(kMaxNavCells))
         return "floors spanning " + std::to_string(static_cast<long>(cells)) + " navmesh cells; the limit is " +
                std::to_string(kMaxNavCells);
-    if (covered > static_cast<double>(kMaxNavRasterCells))
-        return "floors and obstacles covering " + std::to_string(static_cast<long>(covered)) +
+    if (covered_ > static_cast<double>(kMaxNavRasterCells))
+        return "floors and obstacles covering " + std::to_string(static_cast<long>(covered_)) +
                " navmesh cells between them; the limit is " + std::to_string(kMaxNavRasterCells);
     return {};
 }
 
-NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {}
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& s) {
+    NavBuildBudget budget(s);
+    if (auto e = budget.Add(input.walkable.data(), input.walkable.size(), true)) return e;
+    return budget.Add(input.blocked.data(), input.blocked.size(), false);
+}
+
+namespace {
+
+// A data file's floors and obstacles, as placed by the file, are held to the navmesh's limits
+// when it is read (in `validate` too), so that a file that reads cleanly builds. The colliders
+// are as the file places them, before any creation step has run.
+std::optional<std::pair<size_t, std::string>> CheckNavWork(const std::vector<const Component*>& made) {
+    NavBuildBudget budget{NavBuildSettings{}};
+    std::vector<Vec3> corners;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const auto* c = dynamic_cast<const Collider*>(made[i]);
+        if (!c || !c->enabled() || (!c->walkable && !c->navObstacle)) continue;
+        corners.clear();
+        c->AppendWorldTriangles(corners);
+        if (auto e = budget.Add(corners.data(), corners.size(), !c->navObstacle)) return std::make_pair(i, *e);
+    }
+    return {};
+}
+
+const bool kNavCheckRegistered = [] {
+    Assets::RegisterBuildChecker(&CheckNavWork);
+    return true;
+}();
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {
+    (void)kNavCheckRegistered;
+}
 
 NavigationSystem::~NavigationSystem() = default;
 

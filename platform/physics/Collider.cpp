@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/engine/World.h"
-#include "platform/navigation/NavMeshBackend.h"
 #include "platform/physics/PhysicsSystem.h"
 
 namespace bs {
@@ -37,12 +36,6 @@ Vec3 BoxAround(const ColliderShape& s) {
 
 PhysicsSystem* Collider::system() const {
     return world().System<PhysicsSystem>();
-}
-
-ReadResult Collider::NavReach(const Collider& c) {
-    if (!c.walkable && !c.navObstacle) return {};
-    const Bounds b = c.WorldBounds();
-    return NavReachProblem(b.min, b.max);
 }
 
 Bounds Collider::WorldBounds() const {

@@ -69,10 +69,7 @@ class Collider : public Component {
         t.template Field<Vec3>("center", &Collider::center);
         t.template Field<bool>("walkable", &Collider::walkable);
         t.template Field<bool>("navObstacle", &Collider::navObstacle);
-        t.template Check<Collider>(&Collider::NavReach);
     }
-    /// A floor or obstacle beyond the navmesh's reach (kMaxNavReach), as a problem text.
-    static ReadResult NavReach(const Collider& c);
 
   private:
     friend class PhysicsSystem;
