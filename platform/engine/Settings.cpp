@@ -252,9 +252,10 @@ bool Settings::Save() {
     if (fd < 0) return SaveFailed("no temp file of its own could be kept");
     int error = 0;
     if (::fchmod(fd, 0644) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && beforeRename && !beforeRename(temp)) error = ECANCELED;
+    // Renamed while still open: closing lets go of the lock that keeps it ours.
     if (error == 0 && ::rename(temp.c_str(), real.c_str()) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
         return SaveFailed(ErrnoText(error));
