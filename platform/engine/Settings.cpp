@@ -78,9 +78,6 @@ void RemoveLeftTemps(const fs::path& file) {
     }
 }
 
-// Makes `copy` a new regular file holding `text` (never replacing one); false with errno set.
-bool WriteNewFile(const fs::path& copy, const std::string& text);
-
 bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -92,6 +89,7 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// Makes `copy` a new regular file holding `text` (never replacing one); false with errno set.
 bool WriteNewFile(const fs::path& copy, const std::string& text) {
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -235,7 +233,7 @@ bool Settings::Save() {
 
     // A temp name of this save's own, so that stores saving at once (worlds on threads, two
     // runs on one data folder) never write into each other's temp file.
-    std::string temp = real.string() + ".tmp-XXXXXX";
+    std::string temp;
     int fd = -1;
     // Locked while the save is under way, so that a store opening meanwhile leaves it be
     // (RemoveLeftTemps); one removed before the lock was taken is made again.
