@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <regex>
 #include <string>
 #include <utility>
@@ -19,10 +20,22 @@
 #include "match/Level.h"
 #include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
+
+// Stands for a file whose check needs more memory than there is: asked whether it needs its
+// field, it gets none.
+class HungryForMemory : public Component {
+public:
+    int size = 0;
+    static bool Needs(const HungryForMemory&) { throw std::bad_alloc(); }
+    static void Describe(TypeBuilder<HungryForMemory>& t) { t.Field("size", &HungryForMemory::size).Required(&Needs); }
+};
+BS_REGISTER_COMPONENT(HungryForMemory)
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,6 +297,15 @@ TEST_F(ValidateTest, FilesThatCannotBeReadAsDataAreProblems) {
             EXPECT_EQ(r.out, std::vector<std::string>{c.says});
         }
     }
+}
+
+TEST_F(ValidateTest, RunningOutOfMemoryIsOneLineAndAFailure) {
+    Write({{"templates/t.json", R"({"root": {"components": [{"type": "HungryForMemory"}]}})"}});
+    Run r = Check({"templates/t.json"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, std::vector<std::string>{"bricksiege: validate: out of memory while checking " +
+                                              (root / "templates" / "t.json").string()});
 }
 
 TEST_F(ValidateTest, AMissingAssetFolderFailsWithOneLine) {
