@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -380,9 +381,10 @@ public:
         return BuildObject(j, Step(-1, word, nullptr, index), scope, parent);
     }
     bool ReadFields();
-    // A build of a template that other files place and complete: the fields its components
-    // need may be left to them.
-    void LeaveRequiredToPlacers() { checkRequired_ = false; }
+    // A build of a template that other files may place and complete: when `placed` (asked at
+    // most once, and only when a field is missing) says they do, the fields its components
+    // need are left to them.
+    void LeaveRequiredToPlacersIf(std::function<bool()> placed) { placed_ = std::move(placed); }
     void RunCreation() {
         for (Component* c : components_) world_.FinishCreation(*c);
     }
@@ -467,7 +469,7 @@ private:
         int at;
     };
     std::vector<Written> written_;
-    bool checkRequired_ = true;
+    std::function<bool()> placed_;
 };
 
 namespace {
@@ -887,11 +889,16 @@ bool AssetBuilder::CheckComponents() {
     for (const Written& w : written_) {
         const TypeInfo& type = w.component->type();
         // A component switched off in its file does not run, so needs none of its fields.
-        if (!checkRequired_ || !w.component->enabled()) continue;
+        if (!w.component->enabled()) continue;
         for (const FieldInfo& f : type.fields) {
             if (!f.required || !f.required(*w.component)) continue;
             if (std::binary_search(given.begin(), given.end(), std::make_pair(static_cast<const Component*>(w.component), &f)))
                 continue;
+            if (placed_) {
+                const bool leftToPlacers = placed_();
+                placed_ = [leftToPlacers] { return leftToPlacers; };
+                if (leftToPlacers) return ok;
+            }
             Problem(*w.scope, Pointer(w.at), type.name + " needs \"" + f.name + "\" (here, or in the \"with\" of a file that places this one)");
             ok = false;
         }
@@ -1255,7 +1262,7 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
     }
     AssetBuilder b(a, scratch, problems);
     // A template that other files place is checked whole through them.
-    if (!FilesPlacing(file, root).empty()) b.LeaveRequiredToPlacers();
+    b.LeaveRequiredToPlacersIf([&] { return !FilesPlacing(file, root).empty(); });
     Scope& scope = b.NewScope(display);
     if (doc->is_object() && doc->contains("root")) {
         b.BuildTop((*doc)["root"], "root", -1, scope, nullptr);
