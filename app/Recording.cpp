@@ -123,6 +123,9 @@ bool LoadRecording(const std::filesystem::path& file, Recording& out, std::strin
                 out.header.width = j.at("width").get<int>();
                 out.header.height = j.at("height").get<int>();
                 out.header.autoplay = j.value("autoplay", false);
+                // Older recordings have none: they replay on defaults, as they always did.
+                if (auto it = j.find("settings"); it != j.end())
+                    for (const auto& [key, value] : it->items()) out.header.settings[key] = value.get<int>();
                 continue;
             }
             RecordedFrame& f = out.frames.emplace_back();
@@ -160,6 +163,8 @@ InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, co
     h["width"] = header.width;
     h["height"] = header.height;
     h["autoplay"] = header.autoplay;
+    h["settings"] = RJson::object();
+    for (const auto& [key, value] : header.settings) h["settings"][key] = value;
     out_ << h.dump() << '\n';
     Check();
 }

@@ -10,6 +10,7 @@
 // not at rest written out.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct RecordingHeader {
     /// The pilot played (--autoplay): a replay runs it too, so that its trace lines come back,
     /// but the input is the recorded one.
     bool autoplay = false;
+    /// The saved settings the session started from (the level, whether the first-round hints
+    /// were done, ...): a replay starts from them too, so the round plays as recorded.
+    std::map<std::string, int, std::less<>> settings;
 };
 
 struct RecordedFrame {

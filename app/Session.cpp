@@ -59,8 +59,8 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     config.width = cl.width;
     config.height = cl.height;
     config.inputScript = cl.input;
-    // A screenshot run has nobody listening.
-    config.audioDevice = cl.screenshot.empty();
+    // A screenshot or a video has nobody listening.
+    config.audioDevice = cl.screenshot.empty() && cl.video.empty();
     config.muted = cl.mute;
     if (cl.quality) config.quality = static_cast<int>(*cl.quality);
     return config;
@@ -120,6 +120,7 @@ bool AddSessionInput(World& world, const CommandLine& cl) {
     header.width = cl.width;
     header.height = cl.height;
     header.autoplay = cl.autoplay;
+    header.settings = world.settings.values();
     auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
     if (recorder.ok()) return true;
     std::fprintf(stderr, "bricksiege: cannot write the recording to %s: %s\n", cl.record.c_str(),

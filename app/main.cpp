@@ -9,6 +9,7 @@
 #include "app/Headless.h"
 #include "app/Session.h"
 #include "app/Validate.h"
+#include "app/Video.h"
 #include "app/Simulate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
@@ -21,6 +22,13 @@ int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAsse
 
 int Simulate(const bs::CommandLine& cl) {
     const auto& args = cl.simulateArgs;
+    if (!args.empty() && args[0] == "merge") {
+        if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+            std::printf("%s\n", bs::kMergeUsage);
+            return 0;
+        }
+        return bs::RunMerge({args.begin() + 1, args.end()});
+    }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::printf("%s\n", bs::kSimulateUsage);
         return 0;
@@ -61,7 +69,8 @@ int Run(int argc, char** argv) {
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
     if (cl.mode == bs::CommandLine::Mode::Simulate) return Simulate(cl);
     bs::log::SetVerbose(cl.verbose);
-    if (!cl.replay.empty()) return bs::RunReplay(cl);
+    if (!cl.replay.empty() && cl.video.empty()) return bs::RunReplay(cl);
+    if (!cl.video.empty()) return bs::RunVideo(cl);
     if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
     // A demo is a headless round whether or not there is a display.
     if (cl.demo) return bs::RunDemo(cl);

@@ -43,6 +43,8 @@ public:
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+    /// Every key and its value, in key order.
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
     void SetInt(std::string_view key, int value);
     void DeleteAll();
     /// Writes the store to disk (into its memory, when opened on one). False (and a log line) when

@@ -76,6 +76,18 @@ TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
     }
 }
 
+// A session that starts from saved settings (the first-round hints done) replays from them:
+// its trace has no hint lines, and neither has the replay's, whatever the player's own saves.
+TEST_F(RecordReplay, TheReplayStartsFromTheSettingsTheSessionStartedFrom) {
+    data.Write("settings.json", R"({"hints.done":1,"level":2})");
+    const CommandLine cl = Session("hinted", false);
+    PlaySession(cl, 60 * 8);
+    const std::string recorded = test::ReadText(cl.trace);
+    ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("\"event\":\"hint\""), std::string::npos) << "the hints were done";
+    EXPECT_EQ(Replay(cl.record, "hinted"), recorded);
+}
+
 TEST_F(RecordReplay, AReplayWithoutTheTapDoesNotStartTheRound) {
     const CommandLine cl = Session("script", false);
     PlaySession(cl, 60 * 3);

@@ -11,9 +11,11 @@
 #include <functional>
 #include <new>
 #include <sstream>
+#include <map>
 
 #include "app/Headless.h"
 #include "app/Session.h"
+#include "app/Windowed.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflect.h"
 #include "tests/support/TestWorld.h"
@@ -140,6 +142,26 @@ TEST(RunTest, DataFilesAreFoundInOrderFlagEnvironmentInstallSourceTree) {
     for (const Case& c : cases) {
         EXPECT_EQ(FindAssets(c.flag, c.env, c.exe, source), c.expected) << c.name;
     }
+}
+
+// A windowed run with no display to show it on says so in one line and stops, instead of
+// playing on unseen.
+TEST(RunTest, AWindowWithNoDisplayIsOneLineAndExitOne) {
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved[name] = v;
+        unsetenv(name);
+    }
+    test::TempDir data;
+    CommandLine cl;
+    cl.dataDir = data.path().string();
+    cl.seconds = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWindowed(cl), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_NE(said.find("no display to open a window on"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace
