@@ -1,6 +1,7 @@
 // `bricksiege validate` and the data reader's limits: every problem a load would meet is printed
 // once as "file: /pointer: problem", and hostile files (a number beyond a double, nesting
-// thousands deep) give such a line instead of a crash, in the validator and in a game run.
+// thousands deep, a floor a billion metres wide, a named pipe or a device in place of a file)
+// give such a line instead of a crash or a hang, in the validator and in a game run.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
