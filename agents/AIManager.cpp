@@ -885,7 +885,7 @@ Sequence AIManager::FillBase() {
 void AIManager::Spawn() {
     xOffSet = world().random.Range(-1.0f, 1.0f);
     zOffSet = world().random.Range(-1.0f, 1.0f);
-    if (midMan != MidMan::Player && midMan != MidMan::Green) return;
+    if (!SpawnsSoldiers(*this)) return;
     const bool melee = SpawnPointType == ::bs::SpawnPointType::Melee;
     const TemplateRef& creep = melee ? meleeCreep : rangedCreep;
     const Ref<>& point = melee ? spawnPointMelee : spawnPointRanged;
@@ -930,7 +930,9 @@ void AIManager::Describe(TypeBuilder<AIManager>& t) {
         .Field("cornerFeedback", &A::cornerFeedback)
         .Field("HPFeedback", &A::HPFeedback)
         .Field("rangedCreep", &A::rangedCreep)
+        .Required(&A::SpawnsRanged)
         .Field("meleeCreep", &A::meleeCreep)
+        .Required(&A::SpawnsMelee)
         .Field("bricks", &A::bricks)
         .Field("brickImages", &A::brickImages)
         .Field("_base", &A::_base)

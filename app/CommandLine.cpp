@@ -60,6 +60,11 @@ bool PilotAndRecordingFlag(const std::vector<std::string>& args, size_t& i, Comm
         error = flag + " needs a file";
         return true;
     }
+    // An empty name would fail only once the run is under way, or name the current folder.
+    if (args[i + 1].empty()) {
+        error = flag + " needs a file, not an empty name";
+        return true;
+    }
     (flag == "--record" ? cl.record : cl.replay) = args[++i];
     if (!cl.record.empty() && !cl.replay.empty()) error = "--record and --replay cannot be used together";
     return true;
@@ -178,6 +183,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             if (flag == "--data-dir") cl.dataDir = *v;
+            // A scene is found by name under the data folder's scenes/, never by a path.
+            if (flag == "--scene" && (v->find('/') != std::string::npos || v->find('\\') != std::string::npos ||
+                                      *v == "." || *v == "..")) {
+                error = "--scene takes a scene name (as in scenes/NAME.json), not a path: \"" + *v + "\"";
+                return std::nullopt;
+            }
             if (flag == "--scene") cl.scene = *v;
             if (flag == "--trace") cl.trace = *v;
             if (flag == "--input") cl.input = *v;

@@ -24,7 +24,7 @@ int RunHeadless(const CommandLine& cl) {
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(cl.frameTime);
         if (trace) trace->AfterFrame();
-        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
+        if (!TraceWritten(cl, trace.get()) || !RecordingWritten(world)) return EndRun(world, 1);
     }
     return EndRun(world, 0);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -372,6 +373,11 @@ std::optional<SimulateOptions> ParseSimulateOptions(const std::vector<std::strin
             if (!WholeNumber(*v, o.maxSeconds) || o.maxSeconds <= 0 || o.maxSeconds > 1e6)
                 return bad(*v, "a number of seconds above 0");
         } else if (flag == "--out") {
+            // An empty folder name would quietly write nothing.
+            if (v->empty()) {
+                error = "simulate: --out needs a folder, not an empty name";
+                return std::nullopt;
+            }
             o.out = *v;
         } else if (flag == "--assets") {
             o.assetsDir = *v;
@@ -547,6 +553,13 @@ int RunSimulate(const SimulateOptions& o) {
     }
     PrintSummaryTable(std::cout, results);
     if (!o.out.empty()) std::cout << "wrote " << (fs::path(o.out) / "matches.jsonl").string() << " and summary.json\n";
+    // The table is the run's answer: one that did not reach standard output is a failed run.
+    std::cout.flush();
+    if (!std::cout.good()) {
+        std::fprintf(stderr, "bricksiege simulate: cannot write the table to standard output: %s\n",
+                     errno ? std::strerror(errno) : "write failed");
+        return 1;
+    }
     bool anyError = false;
     for (const RoundResult& r : results) {
         if (r.outcome != RoundOutcome::Error) continue;

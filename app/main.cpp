@@ -1,6 +1,7 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ int Simulate(const bs::CommandLine& cl) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
+    bs::HoldStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = bs::ParseCommandLine(args, error);
@@ -76,3 +78,13 @@ int main(int argc, char** argv) {
     return bs::RunHeadless(cl);
 }
 
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory outside a step of the game (a step's own is logged where it
+        // happens): one line and a failure, not an abort.
+        std::fprintf(stderr, "bricksiege: out of memory\n");
+        return 1;
+    }
+}

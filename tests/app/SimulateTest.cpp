@@ -2,6 +2,9 @@
 // the game's levels: the files, their agreement, repeatability, shards, an unwritable folder.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <streambuf>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -76,6 +79,7 @@ TEST(SimulateOptionsTest, BadOptionsGiveOneLineNamingTheOption) {
         {{"--matches", "2", "--shard", "0/2"}, "--shard: \"0/2\""},
         {{"--matches", "2", "--shard", "1"}, "--shard: \"1\""},
         {{"--matches", "2", "--report"}, "--report needs --out DIR"},
+        {{"--matches", "2", "--out", ""}, "--out needs a folder, not an empty name"},
         {{"--matches", "2", "--fast"}, "unknown option --fast"},
     };
     for (const Case& c : cases) {
@@ -200,6 +204,25 @@ TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
         EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i])) << "three threads, the same rounds";
         EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(sharded[i]));
     }
+}
+
+// Standard output that takes nothing (a full disk, a closed pipe): the table is the answer.
+TEST_F(SimulateRun, ATableThatCannotBeWrittenFailsTheRun) {
+    struct Refusing : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } refusing;
+    SimulateOptions o = Options("t");
+    o.matches = 1;
+    std::streambuf* kept = std::cout.rdbuf(&refusing);
+    testing::internal::CaptureStderr();
+    const int rc = RunSimulate(o);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::cout.rdbuf(kept);
+    std::cout.clear();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("cannot write the table to standard output"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // Shards of a run, merged in any order, give the whole run's lines (less wall times) and its
