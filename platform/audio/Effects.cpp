@@ -166,9 +166,11 @@ float Mixer::SoftCeiling(float x) {
     const float level = std::fabs(x);
     if (level <= kKnee) return x;
     // Above the knee the curve bends over towards the ceiling and never reaches it: what the
-    // gain's attack lets through is rounded, not clipped.
+    // gain's attack lets through is rounded, not clipped. u / (1 + u) leaves the knee at the
+    // slope it arrives with and, unlike tanh, still rises in float far above full scale.
     const float room = kCeiling - kKnee;
-    return std::copysign(kKnee + room * std::tanh((level - kKnee) / room), x);
+    const float u = (level - kKnee) / room;
+    return std::copysign(kKnee + room * u / (1 + u), x);
 }
 
 int Mixer::playing() const {
