@@ -66,6 +66,8 @@ void ActionFeedback::OnLate() {
                     ++sparkBursts_;
                     break;
                 case Sound::CoreHit: {
+                    Make(sparks, cue.where + Vec3(0, sparkHeight, 0));
+                    ++sparkBursts_;
                     const Nexus* core = player ? player->myNexus.Get() : nullptr;
                     if (!core || glm::length(cue.where - core->gameObject().position()) > coreRadius) break;
                     if (Camera* now = shaken_.Get()) now->shake = Vec3(0);

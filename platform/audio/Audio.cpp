@@ -62,7 +62,7 @@ void Audio::Send(Sound sound, float share) {
 
 float Audio::Attenuation(float distance) {
     if (!(distance > kFullGainDistance)) return 1.0f;
-    constexpr float kRolloff = 2;
+    constexpr float kRolloff = 4;
     return kFullGainDistance / (kFullGainDistance + kRolloff * (distance - kFullGainDistance));
 }
 

@@ -73,8 +73,8 @@ public:
 
     /// The share of the volume a sound at `distance` metres from the listener gets: full up to
     /// kFullGainDistance (about where the play camera hangs over the player's worker), then
-    /// falling as the inverse of the distance, twice as steeply as in open air, so that the
-    /// computer workers' effects across the field stay clearly under the player's own.
+    /// falling as the inverse of the distance, four times as steeply as in open air, so that
+    /// the computer workers' effects across the field stay clearly under the player's own.
     static constexpr float kFullGainDistance = 18;
     static float Attenuation(float distance);
     /// The attenuation of a sound at `where` for the camera drawing the scene now (1 without one).

@@ -174,7 +174,7 @@ TEST(AudioTest, SixSpawnsAtOnceComeOutRoundedNotFlatTopped) {
 TEST(AudioTest, ASoundFadesWithItsDistanceFromTheCamera) {
     const struct {
         float distance, gain;
-    } cases[] = {{0, 1}, {Audio::kFullGainDistance, 1}, {36, 1.0f / 3}, {54, 0.2f}, {180, 1.0f / 19}};
+    } cases[] = {{0, 1}, {Audio::kFullGainDistance, 1}, {36, 0.2f}, {54, 1.0f / 9}, {180, 1.0f / 37}};
     for (const auto& c : cases) EXPECT_NEAR(Audio::Attenuation(c.distance), c.gain, 1e-5f) << c.distance;
 
     // Through the service: the camera drawing the scene is the listener; a sound raised at a
@@ -189,10 +189,10 @@ TEST(AudioTest, ASoundFadesWithItsDistanceFromTheCamera) {
     SceneObject& eye = world.CreateObject("camera");
     eye.Add<Camera>();
     PlaySound(world, Sound::Chop, Vec3(36, 0, 0));
-    EXPECT_NEAR(heard.played.back().gain, 1.0f / 3, 1e-5f);
+    EXPECT_NEAR(heard.played.back().gain, 0.2f, 1e-5f);
     world.settings.SetInt(Audio::kVolumeKey, 50);
     PlaySound(world, Sound::Chop, Vec3(0, 0, 36));
-    EXPECT_NEAR(heard.played.back().gain, 0.5f / 3, 1e-5f);
+    EXPECT_NEAR(heard.played.back().gain, 0.1f, 1e-5f);
     ASSERT_EQ(audio->cueCount(), 3u);
     EXPECT_EQ(audio->cue(2).sound, Sound::Chop);
     EXPECT_EQ(audio->cue(2).where, Vec3(0, 0, 36));
