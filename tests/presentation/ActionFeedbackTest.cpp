@@ -3,55 +3,31 @@
 // workers'; the water's rim; and none of it changes how a seeded round plays.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
+#include <algorithm>
+#include <vector>
 
 #include "agents/AIManager.h"
-#include "match/GameNames.h"
-#include "match/MyGameManager.h"
-#include "platform/audio/Audio.h"
-#include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/TextLabel.h"
 #include "presentation/ActionFeedback.h"
 #include "presentation/WaterEdge.h"
-#include "tests/support/TestWorld.h"
+#include "tests/presentation/GameSceneRound.h"
 
 namespace bs {
 namespace {
 
-// Scene "1" on a fresh data folder, seed and scripted input.
-struct FeedbackRound {
-    FeedbackRound(const char* input, bool effects, int level = 1) {
-        WorldConfig c;
-        c.headless = true;
-        c.seed = 1;
-        c.dataDir = data.path();
-        c.assetsDir = std::filesystem::path(BS_SOURCE_DIR) / "assets";
-        c.inputScript = input;
-        world = std::make_unique<World>(c);
-        world->settings.SetInt(std::string(names::kLevelKey), level);
-        auto s = std::make_unique<RecordingSink>();
-        sink = s.get();
-        world->System<Audio>()->SetSink(std::move(s));
-        if (!world->LoadSceneNow(std::string(names::kGameScene))) return;
-        feedback = world->FindFirst<ActionFeedback>();
-        manager = world->FindFirst<MyGameManager>();
+// The game scene on seed 1, its effects shown or not.
+struct FeedbackRound : test::GameSceneRound {
+    FeedbackRound(const std::string& input, bool effects, int level = 1)
+        : GameSceneRound(input, 1, level), feedback(world->FindFirst<ActionFeedback>()) {
         // A headless world draws nothing and so shows none; this one is looked at.
         if (feedback) feedback->whenUnseen = effects;
     }
-    bool ok() const { return feedback && manager && manager->blueAIManager && manager->greenAIManager; }
-    void RunTo(double seconds) {
-        while (world->time.time + 1e-6 < seconds) world->Frame(test::kFrame);
-    }
+    bool ok() const { return loaded() && feedback; }
 
-    test::TempDir data;
-    std::unique_ptr<World> world;
-    RecordingSink* sink = nullptr;
-    ActionFeedback* feedback = nullptr;
-    MyGameManager* manager = nullptr;
+    ActionFeedback* feedback;
 };
 
 // The idle player's round: green's soldiers come and hack at the blue core from 24.7 s.

@@ -4,85 +4,27 @@
 // does not start the round.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "agents/AIManager.h"
-#include "app/Trace.h"
-#include "match/GameManager.h"
-#include "match/GameNames.h"
-#include "match/MyGameManager.h"
 #include "match/Nexus.h"
-#include "pilot/Pilot.h"
-#include "platform/audio/Audio.h"
-#include "platform/engine/World.h"
 #include "platform/ui/FillImage.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "presentation/RoundStory.h"
-#include "tests/support/TestWorld.h"
+#include "tests/presentation/GameSceneRound.h"
 
 namespace bs {
 namespace {
 
-// Scene "1" on a fresh data folder with a seed, a level and scripted input (or the pilot), a
-// trace and a sink that keeps what is played.
-struct StoryRound {
-    StoryRound(const char* input, uint32_t seed, int level, bool autoplay = false) {
-        WorldConfig c;
-        c.headless = true;
-        c.seed = seed;
-        c.dataDir = data.path();
-        c.assetsDir = std::filesystem::path(BS_SOURCE_DIR) / "assets";
-        c.inputScript = input;
-        world = std::make_unique<World>(c);
-        world->settings.SetInt(std::string(names::kLevelKey), level);
-        if (autoplay) world->AddSystem(std::make_unique<Pilot>(*world, PilotMode::Autoplay));
-        auto sink = std::make_unique<RecordingSink>();
-        heard = sink.get();
-        world->System<Audio>()->SetSink(std::move(sink));
-        trace = std::make_unique<TraceObserver>(*world, traceText);
-        if (!world->LoadSceneNow(std::string(names::kGameScene))) return;
-        story = world->FindFirst<RoundStory>();
-        loader = world->FindFirst<GameManager>();
-        manager = loader ? loader->LevelManager() : nullptr;
-    }
-    bool ok() const { return story && manager && manager->blueAIManager && story->causeText && story->nextText; }
-    void Frame() {
-        world->Frame(test::kFrame);
-        trace->AfterFrame();
-    }
-    void RunTo(double seconds) {
-        while (world->time.time + 1e-6 < seconds) Frame();
-    }
-    // Plays until the round is won or lost, or `seconds` have gone.
-    void RunToEnd(double seconds) {
-        while (!Ended() && world->time.time < seconds) Frame();
-    }
-    bool Ended() const { return manager->gameState == GameState::Win || manager->gameState == GameState::Lose; }
-    // The trace's lines of `event` (every line for nullptr).
-    std::vector<nlohmann::json> Lines(const char* event) const {
-        std::vector<nlohmann::json> out;
-        std::istringstream in(traceText.str());
-        for (std::string line; std::getline(in, line);)
-            if (auto j = nlohmann::json::parse(line); !event || j["event"] == event) out.push_back(j);
-        return out;
-    }
+// The game scene with the round's story told.
+struct StoryRound : test::GameSceneRound {
+    StoryRound(const std::string& input, uint32_t seed, int level, bool autoplay = false)
+        : GameSceneRound(input, seed, level, autoplay), story(world->FindFirst<RoundStory>()) {}
+    bool ok() const { return loaded() && story && story->causeText && story->nextText; }
     Nexus& playerCore() const { return *manager->blueAIManager->myNexus; }
 
-    test::TempDir data;
-    std::ostringstream traceText;
-    std::unique_ptr<World> world;
-    std::unique_ptr<TraceObserver> trace;
-    RecordingSink* heard = nullptr;
-    RoundStory* story = nullptr;
-    GameManager* loader = nullptr;
-    MyGameManager* manager = nullptr;
+    RoundStory* story;
 };
 
 TEST(RoundStory, TheEndSaysWhyOnScreenAndInTheTrace) {
@@ -150,12 +92,12 @@ TEST(RoundStory, TheFirstHitOnYourCoreWarnsOnceAndTheBarsShowTheirLives) {
     EXPECT_EQ(r.story->playerLifeText->text, "30");
     EXPECT_EQ(r.story->greenLifeText->text, "30");
     EXPECT_FALSE(r.story->coreWarning->activeSelf());
-    EXPECT_EQ(r.heard->Count(Sound::CoreAlarm), 0);
+    EXPECT_EQ(r.sink->Count(Sound::CoreAlarm), 0);
     r.RunTo(24.75);
     ASSERT_LT(r.playerCore().life, 30);
     EXPECT_TRUE(r.story->coreWarningShown());
     EXPECT_TRUE(r.story->coreWarning->activeSelf());
-    EXPECT_EQ(r.heard->Count(Sound::CoreAlarm), 1);
+    EXPECT_EQ(r.sink->Count(Sound::CoreAlarm), 1);
     // The bar flashes for a moment, then has its own colour again.
     int flashFrames = 0;
     while (r.world->time.time < 26.2) {
@@ -170,7 +112,7 @@ TEST(RoundStory, TheFirstHitOnYourCoreWarnsOnceAndTheBarsShowTheirLives) {
     EXPECT_FALSE(r.story->coreWarning->activeSelf());
     r.RunToEnd(60);
     EXPECT_EQ(r.story->coreWarnings(), 1);
-    EXPECT_EQ(r.heard->Count(Sound::CoreAlarm), 1);
+    EXPECT_EQ(r.sink->Count(Sound::CoreAlarm), 1);
     EXPECT_EQ(r.story->playerLifeText->text, "0");
     EXPECT_FALSE(r.story->coreWarning->activeSelf()) << "the end screen says it all";
 }
@@ -206,7 +148,7 @@ TEST(RoundStory, ATapOnTheTuningButtonIsTheButtonsNotTheStartOfTheRound) {
         const Vec2 at = button->Get<UiRect>()->ScreenRect(probe.world->input.screenSize).center();
         tapOnButton = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
     }
-    StoryRound r(("tap@1:" + tapOnButton + " tap@2").c_str(), 1, 1);
+    StoryRound r("tap@1:" + tapOnButton + " tap@2", 1, 1);
     ASSERT_TRUE(r.ok());
     SceneObject* panel = r.world->FindByName("Tuning panel");
     ASSERT_TRUE(panel);
