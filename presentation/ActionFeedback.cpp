@@ -52,7 +52,8 @@ void ActionFeedback::OnLate() {
     const AIManager* player = m ? m->blueAIManager.Get() : nullptr;
     if (const Audio* audio = world().System<Audio>()) {
         // A reader that fell behind the kept cues starts at the oldest one kept.
-        if (audio->cueCount() - cuesRead_ > Audio::kCueCapacity) cuesRead_ = audio->cueCount() - Audio::kCueCapacity;
+        if (audio->cueCount() - cuesRead_ > Audio::kCueCapacity)
+            cuesRead_ = audio->cueCount() - Audio::kCueCapacity;
         for (; cuesRead_ < audio->cueCount(); ++cuesRead_) {
             const Audio::Cue& cue = audio->cue(cuesRead_);
             switch (cue.sound) {

@@ -1,7 +1,7 @@
 #pragma once
 // Something to see for what just happened: a puff where a soldier appears, sparks where a blow
-// or a rocket lands (on a soldier or a core), a small shake of the view when the player's core is hit, and "+N" over the
-// player's worker as stacks land on its back.
+// or a rocket lands (on a soldier or a core), a small shake of the view when the player's core
+// is hit, and "+N" over the player's worker as stacks land on its back.
 //
 // It follows the sounds the game raises at a place (Audio's cues) and the player's worker, and
 // only makes its own short-lived objects; it draws no random number and changes nothing the

@@ -29,7 +29,9 @@ void FloatingText::OnLate() {
 }
 
 void FloatingText::Describe(TypeBuilder<FloatingText>& t) {
-    t.Field("follow", &FloatingText::follow).Field("lifetime", &FloatingText::lifetime).Field("rise", &FloatingText::rise);
+    t.Field("follow", &FloatingText::follow)
+        .Field("lifetime", &FloatingText::lifetime)
+        .Field("rise", &FloatingText::rise);
 }
 
 BS_REGISTER_COMPONENT(FloatingText)

@@ -42,7 +42,8 @@ void RoundStory::SetActive(const Ref<>& o, bool on) {
 }
 
 void RoundStory::OnFirstFrame() {
-    for (const Ref<>& o : {endPanel, causeText.Object(), nextText.Object(), coreWarning, waterWarning}) SetActive(o, false);
+    for (const Ref<>& o : {endPanel, causeText.Object(), nextText.Object(), coreWarning, waterWarning})
+        SetActive(o, false);
     GameManager* loader = world().FindFirst<GameManager>();
     if (!loader) return;
     loader_ = Ref<GameManager>(*loader);

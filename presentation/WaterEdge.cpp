@@ -58,7 +58,8 @@ void WaterEdge::OnFirstFrame() {
             for (int i = 0; i <= pieces; ++i) {
                 bool water = false;
                 if (i < pieces) {
-                    const Vec3 probe = side.from + along * (static_cast<float>(i) + 0.5f) + side.out * (width * 0.5f);
+                    const Vec3 probe =
+                        side.from + along * (static_cast<float>(i) + 0.5f) + side.out * (width * 0.5f);
                     water = !OnGround(ground, probe.x, probe.z);
                 }
                 if (water && runStart < 0) runStart = i;

@@ -61,8 +61,8 @@ TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     ASSERT_TRUE(w->LoadSceneNow("1"));
     for (const Vec2 screen : kScreens) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
-        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Title card", "Touch to start", "Health tower notice",
-                                  "Warnings", "Move hint", "Chop hint", "Pad hint"}) {
+        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Title card", "Touch to start",
+                                  "Health tower notice", "Warnings", "Move hint", "Chop hint", "Pad hint"}) {
             SceneObject* root = w->FindByName(group);
             ASSERT_TRUE(root) << group;
             std::vector<std::pair<std::string, Rect>> texts;

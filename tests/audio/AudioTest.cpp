@@ -197,7 +197,8 @@ TEST(AudioTest, ASoundFadesWithItsDistanceFromTheCamera) {
     EXPECT_EQ(audio->cue(2).sound, Sound::Chop);
     EXPECT_EQ(audio->cue(2).where, Vec3(0, 0, 36));
     // Only the latest are kept, in a ring.
-    for (int i = 0; i < Audio::kCueCapacity; ++i) PlaySound(world, Sound::Spawn, Vec3(static_cast<float>(i), 0, 0));
+    for (int i = 0; i < Audio::kCueCapacity; ++i)
+        PlaySound(world, Sound::Spawn, Vec3(static_cast<float>(i), 0, 0));
     EXPECT_EQ(audio->cue(audio->cueCount() - 1).where, Vec3(Audio::kCueCapacity - 1, 0, 0));
 }
 

@@ -46,7 +46,8 @@ TEST(ActionFeedback, EachActionShowsAndTheRoundPlaysTheSameWithOrWithoutIt) {
         ASSERT_EQ(shown.manager->greenAIManager->gameObject().position(),
                   plain.manager->greenAIManager->gameObject().position())
             << t;
-        ASSERT_EQ(shown.manager->greenAIManager->cornermenID, plain.manager->greenAIManager->cornermenID) << t;
+        ASSERT_EQ(shown.manager->greenAIManager->cornermenID, plain.manager->greenAIManager->cornermenID)
+            << t;
     }
     const ActionFeedback& f = *shown.feedback;
     // A puff for each soldier green made, sparks at its blows on blue's core, and a shake.
@@ -106,7 +107,8 @@ TEST(WaterEdge, ARimLiesAlongEveryEdgeThatFacesWaterAndOffTheGround) {
         EXPECT_GE(edge->strips(), 4);
         std::vector<Bounds> ground;
         for (auto* o : r.world->objects())
-            if (auto* c = o->Get<Collider>(); c && c->walkable && o->activeInHierarchy()) ground.push_back(c->WorldBounds());
+            if (auto* c = o->Get<Collider>(); c && c->walkable && o->activeInHierarchy())
+                ground.push_back(c->WorldBounds());
         int strips = 0;
         for (SceneObject* strip : edge->gameObject().children()) {
             ++strips;

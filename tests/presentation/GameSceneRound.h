@@ -48,7 +48,9 @@ struct GameSceneRound {
     void RunTo(double seconds) {
         while (world->time.time + 1e-6 < seconds) Frame();
     }
-    bool Ended() const { return manager->gameState == GameState::Win || manager->gameState == GameState::Lose; }
+    bool Ended() const {
+        return manager->gameState == GameState::Win || manager->gameState == GameState::Lose;
+    }
     /// Plays until the round is won or lost, or `seconds` have gone.
     void RunToEnd(double seconds) {
         while (!Ended() && world->time.time < seconds) Frame();
