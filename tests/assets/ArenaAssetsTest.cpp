@@ -147,8 +147,8 @@ TEST(SceneOne, TheEndTextsStackWithoutTouching) {
     }
 }
 
-// While a first-round hint is up, its panel covers none of the player's pads and not the base's
-// core, on any of the screens: a scripted first round (walk to a tower, chop, walk onto the
+// While a first-round hint is up, its panel covers none of the player's pads, not the base's
+// core and not the worker itself, on any of the screens: a scripted first round (walk to a tower, chop, walk onto the
 // melee pad), then an idle player's round whose move hint stays up until green takes the core.
 TEST(SceneOne, NoHintCoversAPadOrTheBase) {
     struct Round {
@@ -179,10 +179,12 @@ TEST(SceneOne, NoHintCoversAPadOrTheBase) {
             const char* what;
             SceneObject* at;
             float radius;  // metres round it that must stay clear too
+            float height;  // and up to this height above it
         };
-        const Spot spots[] = {{"melee pad", player.spawnPointMelee.Get(), 0.9f},
-                              {"ranged pad", player.spawnPointRanged.Get(), 0.9f},
-                              {"core", &player.myNexus->gameObject(), 1.2f}};
+        const Spot spots[] = {{"melee pad", player.spawnPointMelee.Get(), 0.9f, 0},
+                              {"ranged pad", player.spawnPointRanged.Get(), 0.9f, 0},
+                              {"core", &player.myNexus->gameObject(), 1.2f, 1},
+                              {"worker", &player.gameObject(), 0.5f, 2}};
         for (const Spot& spot : spots) ASSERT_TRUE(spot.at) << spot.what;
         int checked = 0;
         while (world.time.time < round.seconds && m->gameState != GameState::Lose) {
@@ -203,7 +205,8 @@ TEST(SceneOne, NoHintCoversAPadOrTheBase) {
                                            centre + Vec3(spot.radius, 0, 0),
                                            centre - Vec3(spot.radius, 0, 0),
                                            centre + Vec3(0, 0, spot.radius),
-                                           centre - Vec3(0, 0, spot.radius)};
+                                           centre - Vec3(0, 0, spot.radius),
+                                           centre + Vec3(0, spot.height, 0)};
                     for (const Vec3 p : around) {
                         Vec2 s;
                         if (!camera->WorldToScreen(p, screen, s)) continue;
