@@ -674,7 +674,7 @@ Sequence AIManager::DisableTowerBricksIE() {
     brickImages.clear();
     tower->life -= 1;
     record.blows += 1;
-    PlaySound(world(), Sound::Chop);
+    PlaySound(world(), Sound::Chop, gameObject().position());
     record.lastBlowTowerID = tower->ID;
     record.lastBlowLife = tower->life;
     const int icons = bircksParent ? bircksParent->childCount() : 0;
@@ -728,7 +728,7 @@ Sequence AIManager::OpenBricksBehind() {
     // Counted before the bricks appear, so that the decision after this blow sees the stack at
     // any frame rate.
     collectedBricks += 1;
-    PlaySound(world(), Sound::BrickStack);
+    PlaySound(world(), Sound::BrickStack, gameObject().position());
     if (!stack) co_return;
     stack->SetActive(true);
     const int n = stack->childCount();
@@ -904,7 +904,7 @@ void AIManager::Spawn() {
         c->aIManager = this;
     }
     creeps.emplace_back(soldier);
-    PlaySound(world(), Sound::Spawn);
+    PlaySound(world(), Sound::Spawn, soldier->position());
     int& count = melee ? meleeCount : rangedCount;
     count += 1;
     if (!gameManager) return;

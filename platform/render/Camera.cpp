@@ -37,6 +37,8 @@ Mat4 Camera::Projection(float aspect) const {
     return glm::perspective(glm::radians(VerticalFov(aspect)), aspect, nearClip, farClip);
 }
 
+Mat4 Camera::DrawnView() const { return View() * glm::translate(Mat4(1), -shake); }
+
 bool Camera::WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const {
     float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
     Vec4 clip = Projection(aspect) * View() * Vec4(world, 1);

@@ -18,6 +18,10 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     Color background{0.53f, 0.74f, 0.86f, 1};
+    /// A world-space offset of the drawn view alone (a shake): the scene is drawn from the
+    /// camera's place plus this, while everything that reads the camera (View, WorldToScreen,
+    /// the placement of world panels, the stick's directions) keeps its true place.
+    Vec3 shake{0};
 
     /// The camera that draws the scene, or nullptr if none is enabled on an active object.
     /// Ties in depth go to the camera enabled first.
@@ -25,6 +29,8 @@ public:
 
     /// World to view space (OpenGL style: the camera looks down -z of view space).
     Mat4 View() const;
+    /// View() as drawn: moved by `shake`.
+    Mat4 DrawnView() const;
     Mat4 Projection(float aspect) const;
     /// The vertical field of view on a screen of that shape, degrees (see fitAspect).
     float VerticalFov(float aspect) const;

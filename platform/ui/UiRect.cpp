@@ -63,8 +63,12 @@ Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
                 break;
             }
         }
-        laid = UiRect::Layout(parent, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition * inherited,
-                              r.sizeDelta * inherited);
+        if (r.wide && screenSize.x > screenSize.y)
+            laid = UiRect::Layout(parent, r.wideAnchor, r.wideAnchor, r.widePivot, r.widePosition * inherited,
+                                  r.wideSize * inherited);
+        else
+            laid = UiRect::Layout(parent, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition * inherited,
+                                  r.sizeDelta * inherited);
     }
     if (own == Vec2(1)) return {laid, inherited};
     // The object's own scale grows or shrinks the rectangle about its pivot (a pop, a pulse).
@@ -85,7 +89,12 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
         .Field("anchorMax", &UiRect::anchorMax)
         .Field("pivot", &UiRect::pivot)
         .Field("anchoredPosition", &UiRect::anchoredPosition)
-        .Field("sizeDelta", &UiRect::sizeDelta);
+        .Field("sizeDelta", &UiRect::sizeDelta)
+        .Field("wide", &UiRect::wide)
+        .Field("wideAnchor", &UiRect::wideAnchor)
+        .Field("widePivot", &UiRect::widePivot)
+        .Field("widePosition", &UiRect::widePosition)
+        .Field("wideSize", &UiRect::wideSize);
 }
 BS_REGISTER_COMPONENT(UiRect)
 

@@ -28,6 +28,8 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/WorldPanel.h"
+#include "platform/render/Camera.h"
+#include "presentation/FirstRoundHints.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -93,7 +95,8 @@ TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(ScreenName(screen));
         w->input.safeInsets = screen.insets;
-        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
+        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Title card", "Touch to start",
+                                  "Health tower notice", "Warnings", "Move hint", "Chop hint", "Pad hint"}) {
             SceneObject* root = w->FindByName(group);
             ASSERT_TRUE(root) << group;
             std::vector<std::pair<std::string, Rect>> texts;
@@ -202,6 +205,106 @@ TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
             EXPECT_GE(nextWord, letters * 0.5f);
             EXPECT_GE(counts[1].x, words[1].x + words[1].w);
         }
+    }
+}
+
+// The end of a round on each screen: "VICTORY!" or "FAILED!", its cause and the next level, one
+// under the other and apart.
+TEST(SceneOne, TheEndTextsStackWithoutTouching) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(ScreenName(s));
+        w->input.safeInsets = s.insets;
+        const Vec2 screen = s.size;
+        Rect above{};
+        for (const char* name : {"End text", "End cause", "End next level"}) {
+            SceneObject* o = w->FindByName(name);
+            ASSERT_TRUE(o && o->Get<UiRect>() && o->Get<TextLabel>()) << name;
+            const Rect r = o->Get<UiRect>()->ScreenRect(screen);
+            EXPECT_TRUE(r.x >= 0 && r.x + r.w <= screen.x) << name;
+            if (above.h > 0) {
+                EXPECT_GE(r.y, above.y + above.h) << name;
+            }
+            above = r;
+        }
+    }
+}
+
+// While a first-round hint is up, its panel covers none of the player's pads, not the base's
+// core and not the worker itself, on any of the screens: a scripted first round (walk to a tower, chop, walk onto the
+// melee pad), then an idle player's round whose move hint stays up until green takes the core.
+TEST(SceneOne, NoHintCoversAPadOrTheBase) {
+    struct Round {
+        const char* what;
+        const char* input;
+        double seconds;
+    };
+    const Round rounds[] = {
+        {"first round", "tap@0.5 stick@1:0.35,0.94:0.44 stick@6:-0.88,-0.47:0.9", 7},
+        {"idle player", "tap@1", 30},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        test::TempDir data;
+        WorldConfig c;
+        c.headless = true;
+        c.seed = 1;
+        c.dataDir = data.path();
+        c.assetsDir = kAssets;
+        c.inputScript = round.input;
+        World world(c);
+        ASSERT_TRUE(world.LoadSceneNow("1"));
+        auto* hints = world.FindFirst<FirstRoundHints>();
+        auto* m = world.FindFirst<MyGameManager>();
+        ASSERT_TRUE(hints && m && m->blueAIManager);
+        AIManager& player = *m->blueAIManager;
+        struct Spot {
+            const char* what;
+            SceneObject* at;
+            float radius;  // metres round it that must stay clear too
+            float height;  // and up to this height above it
+        };
+        const Spot spots[] = {{"melee pad", player.spawnPointMelee.Get(), 0.9f, 0},
+                              {"ranged pad", player.spawnPointRanged.Get(), 0.9f, 0},
+                              {"core", &player.myNexus->gameObject(), 1.2f, 1},
+                              {"worker", &player.gameObject(), 0.5f, 2}};
+        for (const Spot& spot : spots) ASSERT_TRUE(spot.at) << spot.what;
+        int checked = 0;
+        while (world.time.time < round.seconds && m->gameState != GameState::Lose) {
+            world.Frame(test::kFrame);
+            if (world.time.frameCount % 6 != 0) continue;
+            const FirstRoundHints::Hint up = hints->onScreen();
+            if (up == FirstRoundHints::Hint::None) continue;
+            const Ref<>& panel = up == FirstRoundHints::Hint::Move ? hints->moveHint
+                                 : up == FirstRoundHints::Hint::Chop ? hints->chopHint
+                                                                     : hints->padHint;
+            const Camera* camera = Camera::Current(world);
+            ASSERT_TRUE(panel && camera);
+            for (const Screen& s : kScreens) {
+                world.input.safeInsets = s.insets;
+                const Vec2 screen = s.size;
+                const Rect r = panel->Get<UiRect>()->ScreenRect(screen);
+                for (const Spot& spot : spots) {
+                    const Vec3 centre = spot.at->position();
+                    const Vec3 around[] = {centre,
+                                           centre + Vec3(spot.radius, 0, 0),
+                                           centre - Vec3(spot.radius, 0, 0),
+                                           centre + Vec3(0, 0, spot.radius),
+                                           centre - Vec3(0, 0, spot.radius),
+                                           centre + Vec3(0, spot.height, 0)};
+                    for (const Vec3 p : around) {
+                        Vec2 s;
+                        if (!camera->WorldToScreen(p, screen, s)) continue;
+                        ++checked;
+                        EXPECT_FALSE(r.Contains(s))
+                            << FirstRoundHints::HintName(up) << " hint covers the " << spot.what << " at "
+                            << screen.x << "x" << screen.y << ", " << world.time.time << " s";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(checked, 0);
     }
 }
 

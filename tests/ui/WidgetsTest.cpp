@@ -113,6 +113,24 @@ TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
     ExpectRect(barRect.ScreenRect({1080, 1920}), {440, 10, 200, 40});
 }
 
+TEST_F(WidgetsTest, AWideScreenTakesTheWidePlacementWhenThereIsOne) {
+    // Across the top of a tall screen; in the top-left corner of a wide one, narrower.
+    SceneObject& hint = Widget("hint", nullptr, {0, -10}, {400, 50});
+    auto& r = *hint.Get<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 1};
+    r.wideAnchor = r.widePivot = {0, 1};
+    r.widePosition = {12, -10};
+    r.wideSize = {300, 50};
+    ExpectRect(r.ScreenRect({500, 1000}), {50, 10, 400, 50});
+    // Not asked for: the one placement everywhere.
+    ExpectRect(r.ScreenRect({1000, 500}), {300, 10, 400, 50});
+    r.wide = true;
+    ExpectRect(r.ScreenRect({500, 1000}), {50, 10, 400, 50});
+    ExpectRect(r.ScreenRect({1000, 500}), {12, 10, 300, 50});
+    // A square screen is not wide.
+    ExpectRect(r.ScreenRect({600, 600}), {100, 10, 400, 50});
+}
+
 TEST_F(WidgetsTest, ChildrenLayOutInsideTheirParentsAndPanels) {
     Vec2 screen{1000, 500};
     SceneObject& bar = Widget("bar", nullptr, {0, 0}, {0, 100});
