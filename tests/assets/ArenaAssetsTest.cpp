@@ -281,9 +281,9 @@ TEST(SceneOne, NoHintCoversAPadOrTheBase) {
                                                                      : hints->padHint;
             const Camera* camera = Camera::Current(world);
             ASSERT_TRUE(panel && camera);
-            for (const Screen& s : kScreens) {
-                world.input.safeInsets = s.insets;
-                const Vec2 screen = s.size;
+            for (const Screen& shape : kScreens) {
+                world.input.safeInsets = shape.insets;
+                const Vec2 screen = shape.size;
                 const Rect r = panel->Get<UiRect>()->ScreenRect(screen);
                 for (const Spot& spot : spots) {
                     const Vec3 centre = spot.at->position();
