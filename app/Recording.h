@@ -6,10 +6,11 @@
 // lines. Typing into the tuning panel's fields is not kept.
 //
 // File: one JSON object per line. The first is {"recording":1,"seed":S,"scene":"1","level":N,
-// "width":W,"height":H,"autoplay":false,"pilot":"autoplay"}; each further line is a frame, {"dt":...,"in":{...}}, with only what is
-// not at rest written out.
+// "width":W,"height":H,"autoplay":false,"pilot":"autoplay","settings":{...}}; each further line
+// is a frame, {"dt":...,"in":{...}}, with only what is not at rest written out.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct RecordingHeader {
     bool autoplay = false;
     /// Which pilot ("autoplay", "novice", "idle"; older recordings have none: "autoplay").
     std::string pilot = "autoplay";
+    /// The saved settings the session started from (the level, whether the first-round hints
+    /// were done, ...): a replay starts from them too, so the round plays as recorded.
+    std::map<std::string, int, std::less<>> settings;
 };
 
 struct RecordedFrame {
@@ -52,13 +56,21 @@ class InputRecorder : public Subsystem {
 public:
     InputRecorder(World& world, const std::filesystem::path& file, const RecordingHeader& header);
     ~InputRecorder() override;
-    bool ok() const { return out_.good(); }
+    /// False once the file could not be opened or a line of it not written (a full disk);
+    /// `failure()` then says why. The file is flushed at the quit step, so a write that fails
+    /// only there shows after World::Quit.
+    bool ok() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    const std::string& file() const { return file_; }
 
     void PollInput() override;
     void Shutdown() override;
 
 private:
+    void Check();
+    std::string file_;
     std::ofstream out_;
+    std::string failure_;
 };
 
 /// Plays a recording's input into the world, one recorded frame per World::Frame; the caller

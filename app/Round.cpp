@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <tuple>
 
 #include "agents/AIManager.h"
 #include "app/Session.h"
@@ -14,6 +13,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "match/RoundEnd.h"
 #include "platform/kit/BladeTrail.h"
 #include "platform/kit/CameraBrain.h"
 #include "platform/kit/FeedbackPlayer.h"
@@ -60,8 +60,16 @@ public:
         Nexus* n = w ? w->myNexus.Get() : nullptr;
         return n ? n->life : 0;
     }
+    /// Notes the first moment the core has less life than in the frame before (a core that
+    /// rises, from the health tower, is not hit).
+    void WatchCore(double matchTime, double& firstHit) {
+        const float now = Core();
+        if (firstHit < 0 && coreBefore_ >= 0 && now < coreBefore_) firstHit = matchTime;
+        coreBefore_ = now;
+    }
 private:
     Ref<AIManager> worker_;
+    float coreBefore_ = -1;
     int seenId_ = 0;
     SoldierTally tally_;
 };
@@ -181,7 +189,6 @@ RoundResult Play(const RoundSetup& setup) {
     green.Bind(manager->greenAIManager.Get());
     HealthTowerWatch hp;
     hp.Bind(*manager);
-    float blueLife = blue.Core(), greenLife = green.Core();
 
     // The round starts with the first tap; a pilot that never gets it going ends as a stalemate
     // too, after the same time limit counted from the world's start.
@@ -204,11 +211,8 @@ RoundResult Play(const RoundSetup& setup) {
         const double now = world.time.time;
         if (startedAt < 0 && m->gameState != GameState::None) startedAt = now - world.time.deltaTime;
         const double matchTime = startedAt < 0 ? 0 : now - startedAt;
-        for (auto [life, was, firstHit] : {std::tuple{blue.Core(), &blueLife, &r.blueCoreFirstHit},
-                                           std::tuple{green.Core(), &greenLife, &r.greenCoreFirstHit}}) {
-            if (life < *was && *firstHit < 0) *firstHit = std::round(matchTime * 1000.0) / 1000.0;
-            *was = life;
-        }
+        blue.WatchCore(matchTime, r.blueFirstHit);
+        green.WatchCore(matchTime, r.greenFirstHit);
         if (startedAt >= 0 && matchTime + 1e-6 >= nextSample) {
             sample(std::round(matchTime * 1000.0) / 1000.0);
             nextSample += kSampleEvery;
@@ -218,11 +222,8 @@ RoundResult Play(const RoundSetup& setup) {
         if (decided || timeUp) {
             r.outcome = !decided ? RoundOutcome::Stalemate
                                  : m->gameState == GameState::Win ? RoundOutcome::Win : RoundOutcome::Lose;
-            // Only the player's worker falls for good: off the ground, into the water (down
-            // without having tripped on a crate).
-            const AIManager* player = m->blueAIManager.Get();
-            const bool water = r.outcome == RoundOutcome::Lose && player && player->fell && player->engel == 0;
-            if (decided) r.cause = water ? "water" : "core";
+            // The end screen's and the trace's own reading of the round, so the three agree.
+            if (decided) r.cause = EndCauseName(CauseOfEnd(*m));
             r.matchSeconds = matchTime;
             break;
         }

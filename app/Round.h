@@ -61,8 +61,8 @@ struct RoundResult {
     /// How a decided round ended: "core" (a core fell) or "water" (the player's worker fell off
     /// the ground); "none" for a round that was not decided.
     std::string cause = "none";
-    /// Match time at which each core first lost life; -1 when it never did.
-    double blueCoreFirstHit = -1, greenCoreFirstHit = -1;
+    /// Match time of the first frame in which each core lost life; negative: never.
+    double blueFirstHit = -1, greenFirstHit = -1;
     /// Every kSampleEvery seconds of match time from the start, and the last moment.
     std::vector<RoundSample> samples;
     double wallMilliseconds = 0;

@@ -208,7 +208,7 @@ def figures(by_pilot):
             "winRate": 100.0 * len(wins) / n if n else 0.0,
             "median": statistics.median(r["matchSeconds"] for r in rounds) if n else 0.0,
             "undecided": sum(r["outcome"] in ("stalemate", "error") for r in rounds),
-            "neverHit": 100.0 * sum(r["coreFirstHit"]["blue"] is None for r in wins) / len(wins) if wins else 0.0,
+            "neverHit": 100.0 * sum(r["firstCoreHit"]["blue"] is None for r in wins) / len(wins) if wins else 0.0,
             "water": sum(r.get("cause") == "water" for r in rounds),
         }
     return f

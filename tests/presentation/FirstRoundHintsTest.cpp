@@ -16,6 +16,7 @@
 #include "match/GameManager.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/World.h"
 #include "presentation/FirstRoundHints.h"
 #include "tests/support/TestWorld.h"
@@ -93,18 +94,21 @@ int StoredDone(const std::filesystem::path& dataDir) {
 
 struct Moment {
     double t;
-    Hint hint;
+    Hint hint;      // the hint the round calls for
+    Hint onScreen;  // the panel up: the same, or the last one held up to be read
     const char* what;
 };
-// When each hint shows in the scripted round, and when none does.
+// When each hint is called for in the scripted round, and when none is. The walk to the tower
+// calls for the chop hint only 0.85 s (1.2 to 2.05 s): its panel stays up to be read.
 constexpr Moment kMoments[] = {
-    {0.4, Hint::None, "before the first tap"},
-    {0.9, Hint::Move, "tapped, not walked yet"},
-    {1.25, Hint::Chop, "walking with no bricks"},
-    {2.5, Hint::None, "chopping"},
-    {5.0, Hint::Pad, "walking with three stacks"},
-    {7.2, Hint::None, "pouring the stacks at the pad"},
-    {8.5, Hint::None, "after the first soldier"},
+    {0.4, Hint::None, Hint::None, "before the first tap"},
+    {0.9, Hint::Move, Hint::Move, "tapped, not walked yet"},
+    {1.25, Hint::Chop, Hint::Chop, "walking with no bricks"},
+    {2.5, Hint::None, Hint::Chop, "chopping, the chop hint still up to be read"},
+    {3.8, Hint::None, Hint::None, "chopping, 2.6 s after the chop hint came up"},
+    {5.0, Hint::Pad, Hint::Pad, "walking with three stacks"},
+    {7.2, Hint::None, Hint::None, "pouring the stacks at the pad, the pad hint up long enough"},
+    {8.5, Hint::None, Hint::None, "after the first soldier"},
 };
 
 TEST(FirstRoundHints, EachHintShowsAtTheMomentItHelpsAndTheTraceTellsIt) {
@@ -115,10 +119,26 @@ TEST(FirstRoundHints, EachHintShowsAtTheMomentItHelpsAndTheTraceTellsIt) {
         SCOPED_TRACE(m.what);
         r.RunTo(m.t);
         EXPECT_EQ(r.hints->shown(), m.hint);
-        EXPECT_EQ(r.PanelsShown(), static_cast<int>(m.hint));
+        EXPECT_EQ(r.hints->onScreen(), m.onScreen);
+        EXPECT_EQ(r.PanelsShown(), static_cast<int>(m.onScreen));
     }
     EXPECT_TRUE(r.hints->done());
     EXPECT_EQ(r.HintLines(), (std::vector<std::string>{"move", "chop", "none", "pad", "none", "done"}));
+}
+
+TEST(FirstRoundHints, AHeldPanelGoesAtOnceWhenTheHintsEnd) {
+    test::TempDir data;
+    HintRound r(data.path());
+    ASSERT_TRUE(r.ok());
+    // Held far longer than the round needs: the pad hint stays up through the pouring...
+    r.hints->minShownSeconds = 60;
+    r.RunTo(7.2);
+    EXPECT_EQ(r.hints->shown(), Hint::None);
+    EXPECT_EQ(r.PanelsShown(), static_cast<int>(Hint::Pad));
+    // ...and goes with the first soldier, which ends the hints.
+    r.RunTo(7.4);
+    EXPECT_TRUE(r.hints->done());
+    EXPECT_EQ(r.PanelsShown(), static_cast<int>(Hint::None));
 }
 
 TEST(FirstRoundHints, TheFirstSoldierWritesTheKeyAtOnceAndNoReloadOrRestartShowsThemAgain) {
@@ -136,12 +156,14 @@ TEST(FirstRoundHints, TheFirstSoldierWritesTheKeyAtOnceAndNoReloadOrRestartShows
         // On disk at once, not only when the game quits.
         EXPECT_EQ(StoredDone(data.path()), 1);
 
-        // A reload (the next round) starts with the hints done.
+        // A reload (the next round) starts with the hints done. (The new scene's hints may take
+        // the old one's memory: the handle tells them apart.)
+        const Ref<FirstRoundHints> before(r.hints);
         r.world->LoadScene(std::string(names::kGameScene));
         r.RunTo(7.6);
         auto* again = r.world->FindFirst<FirstRoundHints>();
         ASSERT_NE(again, nullptr);
-        ASSERT_NE(again, r.hints);
+        ASSERT_FALSE(before) << "the old scene's hints are gone";
         EXPECT_TRUE(again->done());
         EXPECT_EQ(again->shown(), Hint::None);
     }

@@ -489,8 +489,8 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     pc.object->setCollisionFlags(flags);
-    // As Bullet has its own static bodies: asleep, so that its box passes skip it and its
-    // broadphase moves it among the still leaves, whose tree it leaves alone from then on.
+    // Asleep, as Bullet leaves its own static bodies: its box passes skip it, and its broadphase
+    // moves it among the still leaves.
     pc.object->setActivationState(ISLAND_SLEEPING);
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
@@ -869,7 +869,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     dynamics->computeOverlappingPairs();
 
     current.clear();
-    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         if (!HasTrigger(pairs[i])) continue;
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -932,16 +932,16 @@ void PhysicsSystem::Impl::Deliver() {
     for (size_t i = 0; i < began.size(); ++i) {
         const Pair p = began[i];
         for (int side = 0; side < 2; ++side) {
-            const Ref<Collider>& self = side == 0 ? p.a : p.b;
+            const Ref<Collider>& mine = side == 0 ? p.a : p.b;
             const Ref<Collider>& other = side == 0 ? p.b : p.a;
-            Collider* s = self.Get();
+            Collider* s = mine.Get();
             if (!s || !other || !s->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
             SceneObject& own = s->gameObject();
-            DeliverTo(own, self, other);
+            DeliverTo(own, mine, other);
             // The body's object hears about its colliders' contacts as well.
-            if (Collider* s2 = self.Get(); s2 && s2->isActiveAndEnabled())
+            if (Collider* s2 = mine.Get(); s2 && s2->isActiveAndEnabled())
                 if (Rigidbody* rb = s2->attachedRigidbody(); rb && &rb->gameObject() != &own)
-                    DeliverTo(rb->gameObject(), self, other);
+                    DeliverTo(rb->gameObject(), mine, other);
         }
     }
 }
