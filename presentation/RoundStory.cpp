@@ -109,9 +109,11 @@ void RoundStory::ShowEnd() {
     if (!m || !loader) return;
     if (!ended_) {
         ended_ = true;
-        // The end screen says it all: the warnings go.
+        // The end screen says it all: the warnings go, and so does the health tower's notice,
+        // which on a wide screen would sit across the end panel's lines.
         SetActive(coreWarning, false);
         SetActive(waterWarning, false);
+        SetActive(m->crossImage, false);
         if (causeText) {
             causeText->text = CauseLine(m->gameState == GameState::Win, CauseOfEnd(*m) == EndCause::Water);
             causeText->gameObject().SetActive(true);

@@ -74,6 +74,8 @@ TEST(RoundStory, TheEndSaysWhyOnScreenAndInTheTrace) {
         EXPECT_EQ(r.story->causeText->text, c.line);
         EXPECT_TRUE(r.story->nextText->gameObject().activeSelf());
         EXPECT_EQ(r.story->nextText->text, "Next round: level " + std::to_string(c.nextLevel));
+        ASSERT_TRUE(r.manager->crossImage);
+        EXPECT_FALSE(r.manager->crossImage->activeSelf()) << "no health tower notice over the end panel";
         // The next round's title shows that level before its first tap.
         r.RunTo(r.world->time.time + 3);
         auto* again = r.world->FindFirst<RoundStory>();
