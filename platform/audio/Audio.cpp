@@ -73,6 +73,6 @@ void PlaySound(World& world, Sound sound) {
 }
 
 // It takes no part in the frame: effects are raised by the game as they happen.
-BS_REGISTER_SUBSYSTEM(Audio, 950)
+BS_REGISTER_SUBSYSTEM(Audio, Audio)
 
 }  // namespace bs

@@ -335,6 +335,6 @@ void NavigationSystem::LateUpdate(float dt) {
     });
 }
 
-BS_REGISTER_SUBSYSTEM(NavigationSystem, NavigationSystem::kOrder)
+BS_REGISTER_SUBSYSTEM(NavigationSystem, Navigation)
 
 }  // namespace bs

@@ -19,8 +19,6 @@ class NavMeshAgent;
 /// and moves the agents' objects.
 class NavigationSystem : public Subsystem {
 public:
-    static constexpr int kOrder = 100;
-
     explicit NavigationSystem(World& world);
     ~NavigationSystem() override;
     static std::unique_ptr<NavigationSystem> Make(World& world, const WorldConfig& config);

@@ -19,9 +19,6 @@ class Renderer : public Subsystem {
 public:
     struct Impl;
 
-    /// After the UI system (which opens the overlay) and every other subsystem.
-    static constexpr int kOrder = 1000;
-
     static std::unique_ptr<Renderer> Make(World& world, const WorldConfig& config);
     Renderer(World& world, std::unique_ptr<Impl> impl);
     ~Renderer() override;

@@ -1379,6 +1379,6 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
 }
 
-BS_REGISTER_SUBSYSTEM(PhysicsSystem, 0)
+BS_REGISTER_SUBSYSTEM(PhysicsSystem, Physics)
 
 }  // namespace bs

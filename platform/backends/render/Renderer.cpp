@@ -234,6 +234,6 @@ void Renderer::Finish() {
     glFinish();
 }
 
-BS_REGISTER_SUBSYSTEM(Renderer, Renderer::kOrder)
+BS_REGISTER_SUBSYSTEM(Renderer, Renderer)
 
 }  // namespace bs

@@ -168,6 +168,6 @@ void SdlInput::PollInput() {
     visual.knob = Vec2(stick.knob().x, screen_.y - stick.knob().y);
 }
 
-BS_REGISTER_SUBSYSTEM(SdlInput, SdlInput::kOrder)
+BS_REGISTER_SUBSYSTEM(SdlInput, WindowInput)
 
 }  // namespace bs

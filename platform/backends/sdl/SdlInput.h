@@ -17,9 +17,6 @@ class Renderer;
 /// script owns the pointer and keys, and this only watches the window (close, focus).
 class SdlInput : public Subsystem {
 public:
-    /// Before the scripted input, so a script has the last word.
-    static constexpr int kOrder = -200;
-
     SdlInput(World& world, bool scripted);
     static std::unique_ptr<SdlInput> Make(World& world, const WorldConfig& config);
 
