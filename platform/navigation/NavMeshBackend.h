@@ -1,6 +1,7 @@
 #pragma once
 // The navmesh builder and crowd behind NavigationSystem, in engine terms only. The Recast/Detour
-// implementation lives in platform/backends/navigation/.
+// implementation lives in platform/backends/navigation/ and is registered with the other
+// backends (platform/engine/Backends.h).
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,8 @@ public:
     virtual NavAgentState AgentState(int index) const = 0;
 };
 
-/// The Recast/Detour implementation. An agent at rest with no other agent near is given back the
+/// The Recast/Detour implementation (tests that compare its two ways of updating make it
+/// directly; worlds get it from their backends). An agent at rest with no other agent near is given back the
 /// avoidance the crowd last found for it while nothing that avoidance depends on has changed,
 /// and once an update has left it exactly as it was it sits the next ones out; with
 /// `keepRestingAvoidance` false every agent is updated afresh every time (the same results, more

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Backends.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -67,12 +68,15 @@ NavAgentParams ParamsOf(const NavMeshAgent& a, const NavBuildSettings& built) {
 
 }  // namespace
 
-NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {}
+NavigationSystem::NavigationSystem(World& world, std::unique_ptr<NavMeshBackend> backend)
+    : Subsystem(world), backend_(std::move(backend)) {}
 
 NavigationSystem::~NavigationSystem() = default;
 
-std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const WorldConfig&) {
-    return std::make_unique<NavigationSystem>(world);
+std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const WorldConfig& config) {
+    const auto make = BackendsFor(config).navMesh;
+    if (!make) return nullptr;
+    return std::make_unique<NavigationSystem>(world, make());
 }
 
 bool NavigationSystem::hasNavMesh() const { return backend_->hasMesh(); }

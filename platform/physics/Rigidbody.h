@@ -6,7 +6,10 @@
 namespace bs {
 
 class PhysicsSystem;
+namespace backend {
+class PhysicsSystem;
 struct PhysicsBody;
+}  // namespace backend
 
 /// Puts its object (and the colliders on it and below it) under the physics simulation.
 ///
@@ -64,8 +67,10 @@ class Rigidbody : public Component {
     static void Describe(TypeBuilder<Rigidbody>& t);
 
   private:
-    friend class PhysicsSystem;
-    PhysicsBody* body_ = nullptr;
+    PhysicsSystem& physics() const;
+    // The physics backend's record of this body (null while it is not in a physics world).
+    friend class backend::PhysicsSystem;
+    backend::PhysicsBody* body_ = nullptr;
 };
 
 }  // namespace bs

@@ -15,7 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
-namespace bs {
+namespace bs::backend {
 namespace {
 
 // Whether either side of a broadphase pair is a trigger, told by the proxies' groups alone (a
@@ -1130,7 +1130,7 @@ std::unique_ptr<PhysicsSystem> PhysicsSystem::Make(World& world, const WorldConf
     return std::make_unique<PhysicsSystem>(world);
 }
 
-PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_unique<Impl>()) {
+PhysicsSystem::PhysicsSystem(World& world) : bs::PhysicsSystem(world), impl_(std::make_unique<Impl>()) {
     impl_->world = &world;
     impl_->self = this;
     impl_->MakeWorld();
@@ -1379,6 +1379,4 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
 }
 
-BS_REGISTER_SUBSYSTEM(PhysicsSystem, Physics)
-
-}  // namespace bs
+}  // namespace bs::backend

@@ -1,5 +1,7 @@
 #include "platform/backends/BackendGuard.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
+
 #include <SDL.h>
 
 #include "platform/audio/Audio.h"
@@ -59,6 +61,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
+std::unique_ptr<AudioSink> OpenSdlAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
 
 }  // namespace bs
