@@ -2,19 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 namespace bs {
-namespace {
-struct CacheList {
-    std::mutex mutex;
-    std::vector<detail::SharedFileCacheBase*> caches;
-};
-CacheList& Caches() {
-    static CacheList list;
-    return list;
-}
-}  // namespace
 
 FileStamp FileStamp::Of(const std::filesystem::path& file) {
     // One look at the disk for both (every world stamps each file it reads); like file_size, it
@@ -26,18 +14,6 @@ FileStamp FileStamp::Of(const std::filesystem::path& file) {
     s.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(st.st_mtim.tv_nsec);
     s.size = static_cast<uintmax_t>(st.st_size);
     return s;
-}
-
-detail::SharedFileCacheBase::SharedFileCacheBase() {
-    CacheList& list = Caches();
-    std::lock_guard lock(list.mutex);
-    list.caches.push_back(this);
-}
-
-void ClearSharedFileCaches() {
-    CacheList& list = Caches();
-    std::lock_guard lock(list.mutex);
-    for (auto* c : list.caches) c->Clear();
 }
 
 }  // namespace bs
