@@ -19,6 +19,8 @@ enum class SubsystemSlot {
     CameraRigs,
     // The game's soldier lists, cleared with the scene after the engine's own.
     SoldierRoster,
+    // The game's buffer of raised events (match/GameEvents.h): takes part in no phase.
+    GameEvents,
     Animation,
     // Analytics before the UI: their input steps have always run in that order.
     Analytics,
