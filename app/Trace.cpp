@@ -25,19 +25,19 @@
 namespace bs {
 
 namespace {
-void Record(World& world, bool on) {
+void SetRecording(World& world, bool on) {
     if (auto* events = world.System<GameEvents>()) events->recording = on;
 }
 }  // namespace
 
 TraceObserver::TraceObserver(World& world, std::ostream& out)
     : world_(world), line_(std::make_unique<nlohmann::ordered_json>()), out_(&out) {
-    Record(world_, true);
+    SetRecording(world_, true);
 }
 
 TraceObserver::TraceObserver(World& world, const std::filesystem::path& file)
     : world_(world), line_(std::make_unique<nlohmann::ordered_json>()) {
-    Record(world_, true);
+    SetRecording(world_, true);
     if (file == "-") {
         out_ = &std::cout;
         return;
@@ -50,7 +50,7 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file)
 TraceObserver::~TraceObserver() {
     // What was raised since the last frame's drain (a round ended between frames) is still news.
     DrainRaised();
-    Record(world_, false);
+    SetRecording(world_, false);
 }
 
 double TraceObserver::Now() const { return world_.time.time; }

@@ -40,15 +40,6 @@ using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
 Vec3 ToVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
-// The navmeshes this process has built, by their whole input. Every round of a level builds the
-// same mesh from the same floors and obstacles, and Recast takes longer than all the rest of the
-// scene's load. A build depends on nothing but its input, so a copy of an earlier one is exactly
-// the mesh a new build would make. Shared by the worlds of every thread; what it hands out never
-// changes. ClearSharedFileCaches empties it too (a cold start in benchmarks).
-struct BuiltMesh {
-    std::vector<unsigned char> data;
-    int polygons = 0;
-};
 // A build's whole input, kept (MeshKey) or looked up by reference (MeshInput).
 struct MeshKey {
     NavBuildInput input;
@@ -79,16 +70,27 @@ struct MeshOrder {
         return false;
     }
 };
-// A few levels' worth: a process playing scene after scene keeps the recent ones.
-using BuiltMeshes = SharedMap<MeshKey, std::shared_ptr<const BuiltMesh>, MeshOrder>;
+// The navmeshes this process has built, by their whole input. Every round of a level builds the
+// same mesh from the same floors and obstacles, and Recast takes longer than all the rest of the
+// scene's load. A build depends on nothing but its input, so a copy of an earlier one is exactly
+// the mesh a new build would make. Shared by the worlds of every thread; what it hands out never
+// changes. ClearSharedFileCaches empties it too (a cold start in benchmarks).
+struct BuiltMeshes {
+    struct Mesh {
+        std::vector<unsigned char> data;
+        int polygons = 0;
+    };
+    using Cache = SharedMap<MeshKey, std::shared_ptr<const Mesh>, MeshOrder>;
+};
 
-BuiltMeshes& Built() {
-    static BuiltMeshes cache(8);
+BuiltMeshes::Cache& Built() {
+    // A few levels' worth: a process playing scene after scene keeps the recent ones.
+    static BuiltMeshes::Cache cache(8);
     return cache;
 }
 
 /// Recast's build of the navmesh's tile data; on failure returns nothing and sets `error`.
-std::shared_ptr<const BuiltMesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
+std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
                                                        std::string& error);
 
 float Distance(const float* a, const float* b) { return dtVdist(a, b); }
@@ -379,7 +381,7 @@ private:
     CrowdPtr crowd_;
     dtQueryFilter filter_;
     int polygons_ = 0;
-    std::shared_ptr<const BuiltMesh> built_;
+    std::shared_ptr<const BuiltMeshes::Mesh> built_;
     // The mesh's climb: how far above or below a polygon a point still counts as on it.
     float climb_ = 0;
     // The crowd slots in use, in the order they were taken.
@@ -466,7 +468,7 @@ void DetourNavMeshBackend::Update(float dt) {
 
 bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
     Clear();
-    std::shared_ptr<const BuiltMesh> built = Built().Find(MeshInput{input, s});
+    std::shared_ptr<const BuiltMeshes::Mesh> built = Built().Find(MeshInput{input, s});
     if (!built) {
         built = BuildMeshData(input, s, error);
         if (!built) return false;
@@ -524,7 +526,7 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
     return true;
 }
 
-std::shared_ptr<const BuiltMesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
+std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& input, const NavBuildSettings& s,
                                                        std::string& error) {
     const int walkTris = static_cast<int>(input.walkable.size() / 3);
     if (walkTris == 0) {
@@ -671,7 +673,7 @@ std::shared_ptr<const BuiltMesh> BuildMeshData(const NavBuildInput& input, const
         error = "cannot make navmesh data";
         return nullptr;
     }
-    auto built = std::make_shared<BuiltMesh>();
+    auto built = std::make_shared<BuiltMeshes::Mesh>();
     built->data.assign(data, data + dataSize);
     built->polygons = pmesh->npolys;
     dtFree(data);
