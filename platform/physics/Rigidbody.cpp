@@ -5,11 +5,6 @@
 
 namespace bs {
 
-// A body is only ever made by the world's physics system, so a Rigidbody with one has a system.
-PhysicsSystem& Rigidbody::physics() const {
-    return *world().System<PhysicsSystem>();
-}
-
 Vec3 Rigidbody::velocity() const {
     return body_ ? physics().BodyVelocity(*this) : Vec3(0);
 }
@@ -98,11 +93,12 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::OnEnable() {
-    if (auto* ps = world().System<PhysicsSystem>()) ps->AddBody(*this);
+    physics_ = world().System<PhysicsSystem>();
+    if (physics_) physics_->AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (auto* ps = world().System<PhysicsSystem>()) ps->RemoveBody(*this);
+    if (physics_) physics_->RemoveBody(*this);
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {

@@ -67,7 +67,10 @@ class Rigidbody : public Component {
     static void Describe(TypeBuilder<Rigidbody>& t);
 
   private:
-    PhysicsSystem& physics() const;
+    PhysicsSystem& physics() const { return *physics_; }
+    // The world's physics system, found when the body was switched on: a body is only ever
+    // made by it, so a Rigidbody with one has it (and the calls on it stay free of searches).
+    PhysicsSystem* physics_ = nullptr;
     // The physics backend's record of this body (null while it is not in a physics world).
     friend class backend::PhysicsSystem;
     backend::PhysicsBody* body_ = nullptr;
