@@ -75,7 +75,7 @@ using GameEvent = std::variant<event::SoldierHit, event::SoldierDeath, event::Sh
 /// and frame it was raised in. It keeps nothing until a watcher turns `recording` on, so a world
 /// nobody watches (a simulated round) pays one look at a flag per event.
 class GameEvents : public Subsystem {
-public:
+  public:
     struct Raised {
         double time;
         long frame;
@@ -98,14 +98,15 @@ public:
         raised_.clear();
     }
 
-private:
+  private:
     std::vector<Raised> raised_;
 };
 
 /// Raises `event` in `world` (nothing when no one records).
 template <class E>
 void RaiseEvent(World& world, E event) {
-    if (GameEvents* events = world.System<GameEvents>(); events && events->recording) events->Raise(std::move(event));
+    if (GameEvents* events = world.System<GameEvents>(); events && events->recording)
+        events->Raise(std::move(event));
 }
 
 }  // namespace bs

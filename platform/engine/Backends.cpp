@@ -17,7 +17,9 @@ Registered& TheRegistered() {
 }
 }  // namespace
 
-const Backends& RegisteredBackends() { return TheRegistered().table; }
+const Backends& RegisteredBackends() {
+    return TheRegistered().table;
+}
 
 const Backends& BackendsFor(const WorldConfig& config) {
     return config.backends ? *config.backends : RegisteredBackends();

@@ -20,10 +20,10 @@ void ClearSharedFileCaches();
 namespace detail {
 /// A cache that ClearSharedFileCaches empties: listed while it exists.
 class SharedCache {
-public:
+  public:
     virtual void Clear() = 0;
 
-protected:
+  protected:
     SharedCache();
     ~SharedCache();
     SharedCache(const SharedCache&) = delete;
@@ -35,7 +35,7 @@ protected:
 /// that a key can be looked up by a view of it).
 template <class Key, class Value, class Less = std::less<>>
 class SharedMap final : public detail::SharedCache {
-public:
+  public:
     /// Keeps at most `keep` entries, dropping the one put longest ago; 0 keeps every one.
     explicit SharedMap(size_t keep = 0) : keep_(keep) {}
     ~SharedMap() = default;
@@ -92,7 +92,7 @@ public:
         entries_.clear();
     }
 
-private:
+  private:
     struct Slot {
         Value value;
         uint64_t put = 0;

@@ -15,7 +15,9 @@ std::string& Renderer::LastErrorText() {
     return text;
 }
 
-const std::string& Renderer::LastError() { return LastErrorText(); }
+const std::string& Renderer::LastError() {
+    return LastErrorText();
+}
 
 BS_REGISTER_SUBSYSTEM(Renderer, Renderer)
 

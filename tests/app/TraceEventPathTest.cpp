@@ -23,15 +23,17 @@ TEST(TraceEventPath, RaisedEventsAreWrittenInOrderWithTheFrameTheyWereRaisedIn) 
     w.Frames(1);
     RaiseEvent(*w, event::SoldierDeath{Cornerman::Player, CreepType::Ranged, 2});
     trace->AfterFrame();
-    EXPECT_EQ(out.str(),
-              "{\"t\":0.017,\"frame\":1,\"event\":\"shot\",\"team\":\"Green\",\"id\":4}\n"
-              "{\"t\":0.033,\"frame\":2,\"event\":\"death\",\"team\":\"Player\",\"type\":\"Ranged\",\"id\":2}\n");
+    EXPECT_EQ(
+        out.str(),
+        "{\"t\":0.017,\"frame\":1,\"event\":\"shot\",\"team\":\"Green\",\"id\":4}\n"
+        "{\"t\":0.033,\"frame\":2,\"event\":\"death\",\"team\":\"Player\",\"type\":\"Ranged\",\"id\":2}\n");
 
     out.str("");
     w.Frames(1);
     RaiseEvent(*w, event::SoldierHit{Cornerman::Yellow, 3, -1});
     trace.reset();
-    EXPECT_EQ(out.str(), "{\"t\":0.05,\"frame\":3,\"event\":\"hit\",\"team\":\"Yellow\",\"victim\":3,\"life\":-1}\n")
+    EXPECT_EQ(out.str(),
+              "{\"t\":0.05,\"frame\":3,\"event\":\"hit\",\"team\":\"Yellow\",\"victim\":3,\"life\":-1}\n")
         << "raised after the last frame's drain";
 
     RaiseEvent(*w, event::Shot{Cornerman::Purple, 1});

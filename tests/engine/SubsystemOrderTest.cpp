@@ -9,7 +9,8 @@ TEST(SubsystemOrder, RegisteredSubsystemsHoldOneSlotEach) {
     const auto& factories = SubsystemFactories();
     ASSERT_FALSE(factories.empty());
     for (size_t i = 1; i < factories.size(); ++i)
-        EXPECT_LT(factories[i - 1].slot, factories[i].slot) << factories[i - 1].name << " / " << factories[i].name;
+        EXPECT_LT(factories[i - 1].slot, factories[i].slot)
+            << factories[i - 1].name << " / " << factories[i].name;
 }
 
 TEST(SubsystemOrderDeathTest, ASecondSubsystemInATakenSlotStopsTheProgram) {

@@ -21,7 +21,7 @@ namespace bs {
 namespace {
 
 class OpenField final : public NavMeshBackend {
-public:
+  public:
     bool Build(const NavBuildInput& input, const NavBuildSettings&, std::string&) override {
         lo_ = hi_ = input.walkable.front();
         for (Vec3 p : input.walkable) {
@@ -72,7 +72,9 @@ public:
         a.velocity = Vec3(0);
     }
     void HaltAgent(int index) override { agents_[static_cast<size_t>(index)].velocity = Vec3(0); }
-    void NudgeAgent(int index, Vec3 position) override { agents_[static_cast<size_t>(index)].position = position; }
+    void NudgeAgent(int index, Vec3 position) override {
+        agents_[static_cast<size_t>(index)].position = position;
+    }
     void Update(float dt) override {
         for (Walker& a : agents_) {
             if (!a.moving) continue;
@@ -94,7 +96,7 @@ public:
         return s;
     }
 
-private:
+  private:
     struct Walker {
         Vec3 position, target, velocity;
         NavAgentParams params;
@@ -105,7 +107,8 @@ private:
     std::vector<Walker> agents_;
 };
 
-const Backends kOpenFieldOnly{.navMesh = [] { return std::unique_ptr<NavMeshBackend>(std::make_unique<OpenField>()); }};
+const Backends kOpenFieldOnly{
+    .navMesh = [] { return std::unique_ptr<NavMeshBackend>(std::make_unique<OpenField>()); }};
 
 std::unique_ptr<World> MakeWorld(const Backends& backends) {
     WorldConfig config;
@@ -166,7 +169,8 @@ TEST_P(StandInWalk, AnAgentWalksToItsGoalAndComesToRest) {
     for (; frames < 600 && (agent.pathPending() || agent.hasPath()); ++frames) world->Frame(test::kFrame);
     ASSERT_LT(frames, 600) << "never arrived";
     // 11.3 m at 3 m/s: the engine stops the agent as soon as it is within its stopping distance.
-    EXPECT_NEAR(frames * test::kFrame, (glm::length(goal - Vec3(-4, 0, -4)) - agent.stoppingDistance) / 3, 0.05f);
+    EXPECT_NEAR(frames * test::kFrame, (glm::length(goal - Vec3(-4, 0, -4)) - agent.stoppingDistance) / 3,
+                0.05f);
     EXPECT_EQ(agent.velocity(), Vec3(0));
     EXPECT_LE(agent.remainingDistance(), agent.stoppingDistance + 1e-4f);
     const Vec3 rest = walker.position();
