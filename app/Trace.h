@@ -29,7 +29,8 @@
 //   structs in match/GameEvents.h, kept by the world's GameEvents buffer until AfterFrame
 //   drains it; the game's components know nothing of the trace;
 // - the changes the trace reads off the world after the frame (all the others): structs in
-//   namespace trace below, appended by AfterFrame in the order of the list above.
+//   namespace trace below, appended by AfterFrame: scene, the showcase's, pilot, quality, hint,
+//   state, hptower, then each worker's (blue, green, yellow, purple).
 // Adding an event is one struct and one append. One that the game raises where it happens (the
 // end of a round, say: {"event":"end","outcome":"Win","cause":"core"}):
 //     struct RoundEnd {
