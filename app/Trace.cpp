@@ -17,6 +17,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "match/RoundEnd.h"
 #include "pilot/Pilot.h"
 #include "presentation/FirstRoundHints.h"
 #include "platform/engine/World.h"
@@ -186,6 +187,8 @@ void TraceObserver::AfterFrame() {
     if (m->gameState != lastState_) {
         lastState_ = m->gameState;
         Append(trace::State{lastState_});
+        if (lastState_ == GameState::Win || lastState_ == GameState::Lose)
+            Append(trace::End{lastState_, EndCauseName(CauseOfEnd(*m))});
     }
     if (!hpTowerSeen_ && m->HPTowerIsActive) {
         hpTowerSeen_ = true;

@@ -4,12 +4,17 @@
 // the run began), "frame" and "event":
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
+//   {"event":"end","outcome":"Win","cause":"core"}  right after the state line of a won or lost
+//                                             round: "Win" or "Lose", and "core" (a core was
+//                                             spent) or "water" (the player's worker fell)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 //   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
-//                                             start, then each change (by hand or lowered on its own)
-//   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
-//                                             "pad", "none"), or "done": the hints ended for good
+//                                             start, then each pick by hand (the governor's steps
+//                                             below it are not levels: they are logged)
+//   {"event":"hint","hint":"move"}            the first-round hint the round calls for changed ("move",
+//                                             "chop", "pad", "none"; its panel may stay up a moment
+//                                             longer to be read), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID
@@ -30,20 +35,13 @@
 //   drains it; the game's components know nothing of the trace;
 // - the changes the trace reads off the world after the frame (all the others): structs in
 //   namespace trace below, appended by AfterFrame: scene, the showcase's, pilot, quality, hint,
-//   state, hptower, then each worker's (blue, green, yellow, purple).
-// Adding an event is one struct and one append. One that the game raises where it happens (the
-// end of a round, say: {"event":"end","outcome":"Win","cause":"core"}):
-//     struct RoundEnd {
-//         static constexpr const char* kName = "end";
-//         GameState outcome;
-//         const char* cause;
-//         template <class F>
-//         void Fields(F&& field) const { field("outcome", outcome); field("cause", cause); }
-//     };
-// in match/GameEvents.h, named in GameEvent, and RaiseEvent(world(), event::RoundEnd{...}) where
-// the round ends. One that is a change seen after the frame: the struct in namespace trace and
-// Append(trace::X{...}) in AfterFrame where the change is noticed. Field values are numbers
-// (a float prints without a fraction when it is whole), texts or the game's enumerations (by name).
+//   state, end, hptower, then each worker's (blue, green, yellow, purple).
+// Adding an event is one struct and one append. One that the game raises where it happens: the
+// struct in match/GameEvents.h (its header shows one), named in GameEvent, and
+// RaiseEvent(world(), event::X{...}) where it happens. One that is a change seen after the frame
+// (the end of a round, trace::End): the struct in namespace trace below and Append(trace::X{...})
+// in AfterFrame where the change is noticed. Field values are numbers (a float prints without a
+// fraction when it is whole), texts or the game's enumerations (by name).
 #include <filesystem>
 #include <fstream>
 #include <array>
@@ -86,6 +84,16 @@ struct State {
     template <class F>
     void Fields(F&& field) const {
         field("gameState", gameState);
+    }
+};
+struct End {
+    static constexpr const char* kName = "end";
+    GameState outcome;
+    const char* cause;
+    template <class F>
+    void Fields(F&& field) const {
+        field("outcome", outcome);
+        field("cause", cause);
     }
 };
 struct HpTower {

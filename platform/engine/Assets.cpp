@@ -1,8 +1,9 @@
 #include "platform/engine/Assets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +40,11 @@ constexpr int kMaxObjectDepth = 32;
 
 std::map<std::string, Assets::FileChecker>& FolderCheckers() {
     static std::map<std::string, Assets::FileChecker> checkers;
+    return checkers;
+}
+
+std::vector<Assets::BuildChecker>& BuildCheckers() {
+    static std::vector<Assets::BuildChecker> checkers;
     return checkers;
 }
 
@@ -327,6 +333,10 @@ public:
         return BuildObject(j, Step(-1, word, nullptr, index), scope, parent);
     }
     bool ReadFields();
+    // A build of a template that other files may place and complete: when `placed` (asked at
+    // most once, and only when a field is missing) says they do, the fields its components
+    // need are left to them.
+    void LeaveRequiredToPlacersIf(std::function<bool()> placed) { placed_ = std::move(placed); }
     void RunCreation() {
         for (Component* c : components_) world_.FinishCreation(*c);
     }
@@ -370,6 +380,9 @@ private:
         return out;
     }
     SceneObject* BuildObject(const Json& j, int at, Scope& scope, SceneObject* parent);
+    // Runs the build checkers over what was made and looks for the fields each component
+    // needs (FieldInfo::required), with every field read.
+    bool CheckComponents();
     SceneObject* PlaceTemplate(const ObjectKeys& keys, int at, Scope& scope, SceneObject* parent);
     // Reads the "components" list of an object, or the extra components of a placed template's
     // root (their references resolve in the placing file).
@@ -401,6 +414,14 @@ private:
     // Objects being built, outermost first, through children and placed templates alike.
     int depth_ = 0;
     PlanRecorder* rec_ = nullptr;
+    // Each component read from a file, with where it is written: its checks name it.
+    struct Written {
+        Component* component;
+        Scope* scope;
+        int at;
+    };
+    std::vector<Written> written_;
+    std::function<bool()> placed_;
 };
 
 namespace {
@@ -610,6 +631,7 @@ void AssetBuilder::AddComponents(const Json* list, int at, Scope& scope, SceneOb
         }
         Component& c = o.AddComponent(*type, false);
         components_.push_back(&c);
+        written_.push_back({&c, &scope, cat});
         if (rec_) rec_->Added(c, o);
         for (const auto& [key, value] : Members(cj)) {
             if (IsWord(key, "type") || IsWord(key, "note")) continue;
@@ -790,7 +812,49 @@ bool AssetBuilder::ReadFields() {
         }
         Problem(*p.scope, pointer, text);
     }
+    // A field read badly leaves its default, which the checks would only report again.
+    if (ok) ok = CheckComponents();
     pending_.clear();
+    written_.clear();
+    return ok;
+}
+
+bool AssetBuilder::CheckComponents() {
+    // The fields given a value (not null), by component.
+    std::vector<std::pair<const Component*, const FieldInfo*>> given;
+    given.reserve(pending_.size());
+    for (const PendingField& p : pending_)
+        if (!p.value->is_null()) given.emplace_back(p.component, p.field);
+    std::sort(given.begin(), given.end());
+    bool ok = true;
+    if (!BuildCheckers().empty()) {
+        std::vector<const Component*> made;
+        made.reserve(written_.size());
+        for (const Written& w : written_) made.push_back(w.component);
+        for (Assets::BuildChecker check : BuildCheckers())
+            if (auto blame = check(made)) {
+                const Written& w = written_[blame->first];
+                Problem(*w.scope, Pointer(w.at), blame->second);
+                ok = false;
+            }
+    }
+    for (const Written& w : written_) {
+        const TypeInfo& type = w.component->type();
+        // A component switched off in its file does not run, so needs none of its fields.
+        if (!w.component->enabled()) continue;
+        for (const FieldInfo& f : type.fields) {
+            if (!f.required || !f.required(*w.component)) continue;
+            if (std::binary_search(given.begin(), given.end(), std::make_pair(static_cast<const Component*>(w.component), &f)))
+                continue;
+            if (placed_) {
+                const bool leftToPlacers = placed_();
+                placed_ = [leftToPlacers] { return leftToPlacers; };
+                if (leftToPlacers) return ok;
+            }
+            Problem(*w.scope, Pointer(w.at), type.name + " needs \"" + f.name + "\" (here, or in the \"with\" of a file that places this one)");
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -845,6 +909,8 @@ SceneObject* AssetBuilder::Follow(const Assets::BuildPlan& plan, SceneObject* pa
 // --- Assets ----------------------------------------------------------------------------------
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
+
+void Assets::RegisterBuildChecker(BuildChecker checker) { BuildCheckers().push_back(checker); }
 
 std::optional<fs::path> Assets::FindTemplate(std::string_view name) const {
     if (const TemplateFile* t = FindTemplateFile(name)) return t->file;
@@ -962,15 +1028,13 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
     const FileStamp stamp = FileStamp::Of(file);
     if (auto shared = SharedDocuments().Find(key, stamp)) return (cache_[key] = std::move(shared)).get();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problems.push_back({DisplayName(file), "", "cannot be read"});
+    std::string text, why;
+    if (!ReadRegularFile(file, kMaxDataFileBytes, text, why)) {
+        problems.push_back({DisplayName(file), "", "cannot be read: " + why});
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     JsonError error;
-    auto doc = ParseJson(text.str(), error);
+    auto doc = ParseJson(text, error);
     if (!doc) {
         problems.push_back({DisplayName(file), error.pointer, error.problem});
         return nullptr;
@@ -1095,11 +1159,10 @@ std::vector<fs::path> Assets::FilesPlacing(const fs::path& file, const fs::path&
          it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         if (FolderCheckers().contains(it->path().parent_path().filename().string())) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text, why;
         JsonError error;
-        if (auto doc = ParseJson(text.str(), error)) {
+        if (!ReadRegularFile(it->path(), kMaxDataFileBytes, text, why)) continue;
+        if (auto doc = ParseJson(text, error)) {
             std::set<std::string> names;
             CollectPlaced(*doc, names);
             if (!names.empty()) placers.emplace_back(it->path(), std::move(names));
@@ -1150,6 +1213,8 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
         return problems;
     }
     AssetBuilder b(a, scratch, problems);
+    // A template that other files place is checked whole through them.
+    b.LeaveRequiredToPlacersIf([&] { return !FilesPlacing(file, root).empty(); });
     Scope& scope = b.NewScope(display);
     if (doc->is_object() && doc->contains("root")) {
         b.BuildTop((*doc)["root"], "root", -1, scope, nullptr);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@
 
 namespace bs {
 
+class Component;
 class SceneObject;
 class World;
 
@@ -103,6 +105,12 @@ public:
     using FileChecker = void (*)(const nlohmann::json& file, const std::string& displayName,
                                  std::vector<AssetProblem>& problems);
     static void RegisterFolderChecker(const std::string& folder, FileChecker checker);
+    /// A check of what a whole build made, once every field is read and before any creation
+    /// step runs (in a load and in `validate` alike): what only the objects together tell, such
+    /// as the work the navmesh would take on. Given the components made, in file order, it
+    /// returns the index of the one to blame and the problem, or nothing.
+    using BuildChecker = std::optional<std::pair<size_t, std::string>> (*)(const std::vector<const Component*>& made);
+    static void RegisterBuildChecker(BuildChecker checker);
 
     /// Forgets the files this world got, here and in the shared cache (tests that rewrite
     /// files): the next Load reads them again. Other worlds keep the copies they hold.

@@ -132,7 +132,8 @@ public:
     /// Loads a scene at the end of this frame: the old scene's objects are destroyed and their
     /// sequences ended, then the new scene's objects are made.
     void LoadScene(std::string name);
-    /// Loads a scene at once (start-up, tests). Returns false and logs when it cannot be read.
+    /// Loads a scene at once (start-up, tests). Returns false and logs when it cannot be read,
+    /// or when it (or a step it ran) ran out of memory.
     bool LoadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     /// Number of scene loads so far (1 after the first).
@@ -146,6 +147,10 @@ public:
     /// Ask the app to stop after this frame (Escape, window close).
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// True once a step or a load has run out of memory (it was logged as one line and the game
+    /// played on without it): a run then ends with a failure.
+    bool outOfMemory() const { return outOfMemory_; }
+    void NoteOutOfMemory() { outOfMemory_ = true; }
     /// Stops the clocks while the app is in the background (scaled and fixed time stand still).
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
@@ -196,7 +201,7 @@ private:
     void Retag(SceneObject& object, std::string_view oldTag);
 
     WorldConfig config_;
-    std::unique_ptr<ObjectTable> table_;
+    ObjectTable::Owner table_;
     std::unique_ptr<Scheduler> scheduler_;
     std::vector<std::unique_ptr<Subsystem>> systems_;
     std::unordered_map<std::type_index, Subsystem*> systemsByType_;
@@ -229,6 +234,7 @@ private:
     bool quitRequested_ = false;
     bool paused_ = false;
     bool quitDone_ = false;
+    bool outOfMemory_ = false;
 };
 
 }  // namespace bs

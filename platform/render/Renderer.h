@@ -11,7 +11,7 @@
 namespace bs {
 
 /// Draws the world: the scene through Camera::Current with one sun, hemisphere ambient and a
-/// shadow map, multisampled as the quality level says, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
+/// shadow map, at the resolution and multisampled as the quality says, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
 /// stick). Owns the window and its GL context. Made only for worlds with a screen
 /// (config.headless false); when no GL context can be had the world simply has no renderer and
 /// Renderer::LastError() says why. An interface: the drawing is the world's backends' (SDL, GL
@@ -36,18 +36,24 @@ public:
     /// The quality level in play: the one --quality named (config.quality), else the one kept in
     /// the settings (StoredQuality), read again at each scene load.
     virtual Quality quality() const = 0;
-    /// Plays at `quality` from the next frame on (a choice by hand: the watch on frame times
-    /// starts over). Storing it is the caller's business.
+    /// What frames are drawn with: the level's cost (ParamsFor), less the governor's steps.
+    virtual const QualityParams& params() const = 0;
+    /// Plays at `quality` from the next frame on, at its full cost (a choice by hand: the
+    /// governor's steps are undone and its watch on frame times starts over). Storing it is the
+    /// caller's business.
     virtual void SetQuality(Quality quality) = 0;
-    /// Whether the level goes down on its own when frames keep running long (QualityGovernor).
-    /// Off when --quality named the level: that run plays at the level asked for. A level
-    /// lowered this way is stored in the settings, so the next start begins there.
+    /// Whether frames get cheaper on their own when they keep running long (QualityGovernor).
+    /// Off when --quality named the level: that run plays at the level asked for. The
+    /// governor's steps last as long as this renderer (the session) and are never stored: the
+    /// next start begins at the picked level again.
     virtual bool autoLower() const = 0;
     virtual void SetAutoLower(bool on) = 0;
-    /// The shadow map's side and the multisamples the last frame was drawn with (0 before one).
-    /// A driver may round the level's multisamples up (software GL has 4 only).
+    /// The shadow map's side, the multisamples and the scene's size in pixels the last frame
+    /// was drawn with (0 before one). A driver may round the multisamples up (software GL has 4
+    /// only).
     virtual int shadowSize() const = 0;
     virtual int samples() const = 0;
+    virtual Vec2 sceneSize() const = 0;
 
     /// Keeps the pixels of the next drawn frame (read back before it is presented).
     virtual void CaptureNextFrame() = 0;

@@ -181,7 +181,7 @@ TEST_P(StandInWalk, AnAgentWalksToItsGoalAndComesToRest) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, StandInWalk,
                          ::testing::Values(StopCase{"OnTheGoal", 0}, StopCase{"ShortOfTheGoal", 1.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace bs

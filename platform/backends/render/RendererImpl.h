@@ -36,11 +36,13 @@ public:
     bool vsync() const override;
     int refreshRate() const override;
     Quality quality() const override { return quality_; }
+    const QualityParams& params() const override { return params_; }
     void SetQuality(Quality quality) override;
     bool autoLower() const override { return autoLower_; }
     void SetAutoLower(bool on) override { autoLower_ = on; }
     int shadowSize() const override;
     int samples() const override;
+    Vec2 sceneSize() const override;
     void CaptureNextFrame() override { captureNext_ = true; }
     const std::vector<uint8_t>& capturedPixels() const override { return captured_; }
     int capturedWidth() const override { return capturedWidth_; }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Stats stats_;
     Quality quality_ = Quality::High;
+    QualityParams params_ = ParamsFor(Quality::High);
     bool autoLower_ = true;
     QualityGovernor governor_;
     bool captureNext_ = false;

@@ -22,7 +22,7 @@ namespace {
 
 
 ImU32 ToImColor(Color c, float alpha) {
-    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(alpha));
 }
 
@@ -170,7 +170,7 @@ void UiPass::DrawWidget(ImDrawList& dl, const Widget& w, Vec2 screen, const ImGu
 void UiPass::DrawTrails(ImDrawList& dl, const Camera& camera, Vec2 screen) {
     const Vec3 eye = camera.gameObject().position();
     // Pixels per world unit at distance 1, for the ribbon's width.
-    const float focal = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float focal = screen.y * 0.5f / std::tan(glm::radians(camera.VerticalFov(screen.x / screen.y)) * 0.5f);
     for (auto& ref : trails_) {
         const BladeTrail* trail = ref.Get();
         if (!trail || !trail->isActiveAndEnabled()) continue;
