@@ -50,7 +50,11 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file)
 
 TraceObserver::~TraceObserver() {
     // What was raised since the last frame's drain (a round ended between frames) is still news.
-    DrainRaised();
+    // A destructor must not throw: lines that cannot be made now (out of memory) are lost.
+    try {
+        DrainRaised();
+    } catch (...) {
+    }
     SetRecording(world_, false);
 }
 

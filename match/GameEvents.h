@@ -88,7 +88,7 @@ class GameEvents : public Subsystem {
     bool recording = false;
 
     void Raise(GameEvent event) {
-        if (recording) raised_.push_back({world().time.time, world().time.frameCount, std::move(event)});
+        if (recording) raised_.push_back({world().time.time, world().time.frameCount, event});
     }
     /// Calls `each(const Raised&)` for every event raised since the last drain, in order, then
     /// forgets them.
