@@ -1,5 +1,7 @@
 #include "platform/backends/BackendGuard.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
+
 #include <SDL.h>
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -46,7 +48,7 @@ private:
 class SdlAudioSink : public AudioSink {
 public:
     static std::unique_ptr<SdlAudioSink> Open(std::string& why) {
-        QuietStderr quiet;
+        [[maybe_unused]] QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;
@@ -93,6 +95,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
+std::unique_ptr<AudioSink> OpenSdlAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
 
 }  // namespace bs
