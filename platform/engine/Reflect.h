@@ -37,9 +37,19 @@ namespace bs {
 
 using Json = nlohmann::json;
 
+/// Where a value of a data file is, or would be had it been given ("assets/levels/1.json" and
+/// "/root/children/3/components/0/midMan"), for a problem found after the file was read.
+struct DataPlace {
+    std::string file;
+    std::string pointer;
+};
+
 /// A reference to a stored template by name (a soldier, a falling-bricks effect...).
 struct TemplateRef {
     std::string name;
+    /// Where the name was read, or would have been (set by the builder); null for a name set in
+    /// code.
+    std::shared_ptr<const DataPlace> from;
     bool empty() const { return name.empty(); }
     explicit operator bool() const { return !name.empty(); }
 };
@@ -274,6 +284,9 @@ struct FieldInfo {
     std::string name;
     const char* kind;
     std::function<ReadResult(Component&, const Json&, ReadContext&)> read;
+    /// For a field that keeps where in its file it was (or would have been) read: hands that on.
+    /// Empty for the others.
+    std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> locate = {};
 };
 
 /// What the engine knows of a component type.
@@ -308,7 +321,8 @@ public:
         info_.fields.push_back(FieldInfo{std::move(name), FieldCodec<F>::kind,
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
-                                         }});
+                                         },
+                                         Locator(member)});
         return *this;
     }
     /// A field whose value must also pass `check` once read (it names a data file, say), so that
@@ -321,7 +335,8 @@ public:
                                              F& value = static_cast<T&>(c).*member;
                                              if (auto e = FieldCodec<F>::Read(j, value, ctx)) return e;
                                              return check(value, ctx);
-                                         }});
+                                         },
+                                         Locator(member)});
         return *this;
     }
     template <class B>
@@ -338,6 +353,17 @@ public:
     }
 
 private:
+    // A template named by a field keeps where it was named, for the line of a copy that fails.
+    template <class F, class B>
+    static std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> Locator(F B::*member) {
+        if constexpr (std::is_same_v<F, TemplateRef>)
+            return [member](Component& c, const std::shared_ptr<const DataPlace>& place) {
+                (static_cast<T&>(c).*member).from = place;
+            };
+        else
+            return {};
+    }
+
     TypeInfo& info_;
 };
 
