@@ -895,17 +895,19 @@ bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
     BuildContext ctx(assets_, plan, objects_);
     for (const Assets::BuildPlan::Field& f : plan.fields) {
         Component& c = *components_[static_cast<size_t>(f.component)];
-        if (f.place) f.field->locate(c, f.place);
-        if (!f.value) continue;
-        ctx.In(f);
         ReadResult e;
-        try {
-            e = f.field->read(c, *f.value, ctx);
-        } catch (const std::bad_alloc&) {
-            e = "out of memory";
-        } catch (const std::exception& ex) {
-            e = std::string(ex.what());
+        if (f.value) {
+            ctx.In(f);
+            try {
+                e = f.field->read(c, *f.value, ctx);
+            } catch (const std::bad_alloc&) {
+                e = "out of memory";
+            } catch (const std::exception& ex) {
+                e = std::string(ex.what());
+            }
         }
+        // After the read, which may set the whole value anew.
+        if (f.place) f.field->locate(c, f.place);
         if (!e) continue;
         ok = false;
         std::string pointer = PointerOf(plan.pointers, f.at), text = *e;
@@ -1086,7 +1088,10 @@ SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions
         // Held here: a creation step may make the world forget what it found.
         std::shared_ptr<const BuildPlan> plan = file->plan;
         bool clean = true;
-        if (!plan) plan = PlanBuilder::Read(*this, path, *file->doc, PlanBuilder::Shape::Template, problems, clean);
+        if (!plan) {
+            ++plansRead_;
+            plan = PlanBuilder::Read(*this, path, *file->doc, PlanBuilder::Shape::Template, problems, clean);
+        }
         if (!plan) return nullptr;
         AssetBuilder b(*this, world_, problems);
         if (!b.Make(*plan, options.parent, clean)) return nullptr;
@@ -1118,7 +1123,10 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
         std::shared_ptr<const BuildPlan> plan = PlanFor(*file, *doc);
         const bool shared = plan != nullptr;
         bool clean = true;
-        if (!plan) plan = PlanBuilder::Read(*this, *file, *doc, PlanBuilder::Shape::Scene, problems, clean);
+        if (!plan) {
+            ++plansRead_;
+            plan = PlanBuilder::Read(*this, *file, *doc, PlanBuilder::Shape::Scene, problems, clean);
+        }
         if (!plan) return false;
         AssetBuilder b(*this, world_, problems);
         if (!b.Make(*plan, nullptr, clean)) return false;

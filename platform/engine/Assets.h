@@ -138,6 +138,9 @@ public:
 
     /// What a build of a file makes, read from the file (known only inside Assets.cpp).
     struct BuildPlan;
+    /// How many plans this world's builds read from their files; the others they were handed
+    /// by the process.
+    int plansRead() const { return plansRead_; }
 
 private:
     friend class AssetBuilder;
@@ -176,6 +179,7 @@ private:
     // The lists of builds not under way, kept with the room they grew to (see Assets.cpp).
     struct BuildScratch;
     std::vector<std::unique_ptr<BuildScratch>> spareScratch_;
+    int plansRead_ = 0;
 };
 
 }  // namespace bs

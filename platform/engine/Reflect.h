@@ -279,6 +279,44 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+/// Maps an object of one build to its counterpart in another, for comparing two builds.
+using ObjectMatch = std::function<const SceneObject*(const SceneObject*)>;
+
+/// Whether two values of a field are the same, references compared through `match`.
+template <class T, class = void>
+struct FieldSame {
+    static bool Same(const T& a, const T& b, const ObjectMatch&) { return a == b; }
+};
+template <>
+struct FieldSame<Ref<SceneObject>> {
+    static bool Same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const ObjectMatch& match) {
+        return (a ? match(a.Get()) : nullptr) == b.Get();
+    }
+};
+template <class T>
+struct FieldSame<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static bool Same(const Ref<T>& a, const Ref<T>& b, const ObjectMatch& match) {
+        if (!a || !b) return !a && !b;
+        return match(&a->gameObject()) == &b->gameObject();
+    }
+};
+template <class T>
+struct FieldSame<std::vector<T>> {
+    static bool Same(const std::vector<T>& a, const std::vector<T>& b, const ObjectMatch& match) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!FieldSame<T>::Same(a[i], b[i], match)) return false;
+        return true;
+    }
+};
+template <>
+struct FieldSame<TemplateRef> {
+    static bool Same(const TemplateRef& a, const TemplateRef& b, const ObjectMatch&) {
+        if (a.name != b.name || !a.from != !b.from) return false;
+        return !a.from || (a.from->file == b.from->file && a.from->pointer == b.from->pointer);
+    }
+};
+
 /// One reflected field. `read` returns an error; a leading "/n: " in it is a deeper pointer.
 struct FieldInfo {
     std::string name;
@@ -287,6 +325,8 @@ struct FieldInfo {
     /// For a field that keeps where in its file it was (or would have been) read: hands that on.
     /// Empty for the others.
     std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> locate = {};
+    /// Whether the field holds the same on two components of this type (FieldSame).
+    std::function<bool(const Component&, const Component&, const ObjectMatch&)> same = {};
 };
 
 /// What the engine knows of a component type.
@@ -322,7 +362,7 @@ public:
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
                                          },
-                                         Locator(member)});
+                                         Locator(member), Comparer(member)});
         return *this;
     }
     /// A field whose value must also pass `check` once read (it names a data file, say), so that
@@ -336,7 +376,7 @@ public:
                                              if (auto e = FieldCodec<F>::Read(j, value, ctx)) return e;
                                              return check(value, ctx);
                                          },
-                                         Locator(member)});
+                                         Locator(member), Comparer(member)});
         return *this;
     }
     template <class B>
@@ -362,6 +402,13 @@ private:
             };
         else
             return {};
+    }
+
+    template <class F, class B>
+    static std::function<bool(const Component&, const Component&, const ObjectMatch&)> Comparer(F B::*member) {
+        return [member](const Component& a, const Component& b, const ObjectMatch& match) {
+            return FieldSame<F>::Same(static_cast<const T&>(a).*member, static_cast<const T&>(b).*member, match);
+        };
     }
 
     TypeInfo& info_;
