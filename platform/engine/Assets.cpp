@@ -230,6 +230,10 @@ size_t CountValues(const Json& j, size_t left) {
 
 const Json::object_t& Members(const Json& j) { return j.get_ref<const Json::object_t&>(); }
 
+std::string TooManyProblems() {
+    return "more than " + std::to_string(AssetLimits::kProblems) + " problems, the rest was not read";
+}
+
 }  // namespace
 
 // What a build of a file makes, read from the file once: the objects (each under one made
@@ -438,16 +442,21 @@ private:
         return *displays_[static_cast<size_t>(plan_.scopes.FileOf(scope))];
     }
     void Problem(int scope, std::string pointer, std::string text) {
+        if (stopped_) return;
+        if (++problemCount_ > AssetLimits::kProblems) {
+            problems_.push_back({Display(0), "", TooManyProblems()});
+            stopped_ = true;
+            return;
+        }
         problems_.push_back({Display(scope), std::move(pointer), std::move(text)});
     }
     // A bound of the whole build reached: one line at the object of the file being built that
     // went past it, and nothing more is read.
     bool Within(size_t after, size_t limit, const char* what) {
         if (after <= limit) return true;
-        if (!stopped_)
-            Problem(0, Pointer(topAt_),
-                    "one build of this file makes more than " + std::to_string(limit) + " " + what +
-                        " (placed templates included), the limit");
+        Problem(0, Pointer(topAt_),
+                "one build of this file makes more than " + std::to_string(limit) + " " + what +
+                    " (placed templates included), the limit");
         stopped_ = true;
         return false;
     }
@@ -524,7 +533,8 @@ private:
     // The pointer of the object of the built file (not of a template placed) being read.
     int topAt_ = -1;
     size_t values_ = 0;
-    // A bound of the whole build was reached.
+    size_t problemCount_ = 0;
+    // A bound of the whole build was reached: nothing more is read or reported.
     bool stopped_ = false;
 };
 
@@ -707,7 +717,7 @@ int PlanBuilder::PlaceTemplate(const ObjectKeys& keys, int at, int scope, int pa
     templateStack_.pop_back();
     if (o < 0) {
         // The template's own lines say why; this one says which placement it breaks.
-        if (!stopped_) Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" cannot be built");
+        Problem(scope, Pointer(at) + "/template", "template \"" + name + "\" cannot be built");
         return -1;
     }
     ApplyPlacement(keys, at, scope, o, true);
@@ -892,6 +902,7 @@ void AssetBuilder::MakeObjects(const Assets::BuildPlan& plan, SceneObject* paren
 
 bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
     bool ok = true;
+    size_t reported = 0;
     BuildContext ctx(assets_, plan, objects_);
     for (const Assets::BuildPlan::Field& f : plan.fields) {
         Component& c = *components_[static_cast<size_t>(f.component)];
@@ -910,6 +921,10 @@ bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
         if (f.place) f.field->locate(c, f.place);
         if (!e) continue;
         ok = false;
+        if (++reported > AssetLimits::kProblems) {
+            problems_.push_back({assets_.DisplayName(plan.files.front()), "", TooManyProblems()});
+            break;
+        }
         std::string pointer = PointerOf(plan.pointers, f.at), text = *e;
         if (f.key) pointer += "/" + PointerToken(*f.key);
         // Errors inside lists come back as "/3: problem".

@@ -54,12 +54,15 @@ struct AssetLimits {
     /// level (the shipped files use 11).
     static constexpr int kDepth = 32;
     /// Objects and components one build of a file makes, the templates it places included (a
-    /// level makes about 1,150 objects and 2,900 components).
+    /// level makes about 1,070 objects and 1,030 components).
     static constexpr size_t kObjects = 50000;
     static constexpr size_t kComponentsPerBuild = 100000;
     /// Values read into components' fields in one build, each list item counted (a level reads
-    /// about 9,000).
+    /// about 5,000).
     static constexpr size_t kFieldValues = 1000000;
+    /// Problems one build reports: past them one more line says the rest was not read (every
+    /// placement of a broken template repeats its problems).
+    static constexpr size_t kProblems = 1000;
 };
 
 /// One problem in a data file: "file: /json/pointer: problem".

@@ -283,6 +283,14 @@ TEST_F(AssetsTest, WhatAFileAsksToMakeIsBoundedBeforeItIsMade) {
         ASSERT_EQ(checked.size(), 1u) << "validate goes through the same bounds";
         EXPECT_EQ(checked[0].ToString(), problems[0].ToString());
     }
+    // Each placement of a broken template repeats its problems: the lines stop at a bound.
+    w.assets.Write("templates/broken.json", R"({"root": {"children": [)" + Repeat("1", 100) + "]}}");
+    const auto file = w.assets.Write("templates/big.json", R"({"root": {"children": [)" +
+                                                               Repeat(R"({"template": "broken"})", 20) + "]}}");
+    const auto checked = Assets::Validate(file, w.assets.path());
+    ASSERT_EQ(checked.size(), 1001u);
+    EXPECT_EQ(checked.back().ToString(), w->assets.DisplayName(file) + ": /: more than 1000 problems, the rest was not read");
+
     // A scene's list is bounded like a list of children.
     w.assets.Write("scenes/crowd.json", R"({"objects": [)" + Repeat("{}", 1001) + "]}");
     LogCapture log;
