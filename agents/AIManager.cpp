@@ -471,8 +471,8 @@ void AIManager::OnTrigger(Collider& other) {
             SetAnim(anim::kFall, true);
             for (auto stack = collectedBricksBehind.rbegin(); stack != collectedBricksBehind.rend(); ++stack) {
                 if (!*stack) continue;
-                const auto& bricks = (*stack)->children();
-                for (auto b = bricks.rbegin(); b != bricks.rend(); ++b)
+                const auto& stackBricks = (*stack)->children();
+                for (auto b = stackBricks.rbegin(); b != stackBricks.rend(); ++b)
                     if ((*b)->activeSelf()) (*b)->SetActive(false);
                 (*stack)->SetActive(false);
             }

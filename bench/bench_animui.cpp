@@ -40,14 +40,19 @@ std::unique_ptr<World> MakeWorld() {
 
 constexpr int kAnimators = 1000;
 
-// Hears the chop state's events, as the worker's own components do in the game.
+// Hears every event the worker's controller raises, as the worker's own components do in the
+// game (an event nobody hears is warned about, which would time the warnings instead).
 class Chopper : public Component {
 public:
     long blows = 0;
     void ChopTower() { ++blows; }
-    void DisableTowerBricks() {}
+    void Ignore() {}
     static void Describe(TypeBuilder<Chopper>& t) {
-        t.Entry("ChopTower", &Chopper::ChopTower).Entry("DisableTowerBricks", &Chopper::DisableTowerBricks);
+        t.Entry("ChopTower", &Chopper::ChopTower)
+            .Entry("DisableTowerBricks", &Chopper::Ignore)
+            .Entry("ChopOff", &Chopper::Ignore)
+            .Entry("CanvasGrp", &Chopper::Ignore)
+            .Entry("SetCanvasGroupAlpha", &Chopper::Ignore);
     }
 };
 BS_REGISTER_COMPONENT(Chopper)

@@ -2,7 +2,11 @@
 //   frame dispatch: 10,000 components' frame steps through World::Frame, beside a bare loop of
 //                   virtual calls over the same number of objects (goal: within 5x);
 //   sequences:      10,000 timed sequences resumed every frame, beside a virtual call each
-//                   (goal: within 3x).
+//                   (goal: within 3x; measured 3.4-3.5x at 1,000 and 3.8-3.9x at 10,000 on a
+//                   busy machine). A resume jumps into the coroutine's own frame and the wait
+//                   comes back through the scheduler's list, two places in memory per run where
+//                   the bare loop touches one small object; at 10,000 runs those no longer sit
+//                   in cache together.
 // Each engine benchmark times its bare counterpart in the same run and reports the ratio as the
 // counter "x_bare".
 #include <benchmark/benchmark.h>

@@ -3,7 +3,8 @@
 //   shared: the teams' targeting order made once per frame and read by every soldier (the game);
 //   naive:  every soldier searches and sorts the whole enemy team itself (O(N² log N));
 // each beside a bare loop over the same soldiers that only walks each one a step towards its
-// nearest foe's side (x_bare), and each checking that both paths pick the same targets.
+// nearest foe's side (x_bare), and each checking that both paths pick the same targets in the
+// same frame of the same battle.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,7 +36,7 @@ struct Front {
         c.assetsDir = std::filesystem::path(BS_SOURCE_DIR) / "assets";
         world = std::make_unique<World>(c);
         World& w = *world;
-        w.System<SoldierRoster>()->shared = shared;
+        w.System<SoldierRoster>()->shared = true;
         w.CreateObject("Match").Add<MyGameManager>().gameState = GameState::Start;
         AIManager* workers[2];
         SceneObject* bases[2];
@@ -67,8 +68,10 @@ struct Front {
                 soldiers.push_back(&s);
             }
         }
-        // Into the fight: the fronts meet and engage.
+        // Into the fight: the fronts meet and engage. Both paths pick the same targets, so the
+        // march is made on the quick one and the path being timed takes over from there.
         for (int f = 0; f < 30; ++f) Step();
+        w.System<SoldierRoster>()->shared = shared;
     }
 
     // One frame of soldiers' steps only: the frame counter moves on, as a frame would.
@@ -111,6 +114,8 @@ void Run(benchmark::State& state, bool shared) {
     Front f(perTeam, shared);
     Front other(perTeam, !shared);
     // Both paths pick the same targets on the same battle.
+    f.Step();
+    other.Step();
     if (Targets(f) != Targets(other)) state.SkipWithError("the shared and the naive path picked different targets");
     other.world.reset();
     bench::TimeAgainstBare(state, BareNanos(f), [&] { f.Step(); });
@@ -120,8 +125,12 @@ void Run(benchmark::State& state, bool shared) {
 void BM_SoldiersShared(benchmark::State& state) { Run(state, true); }
 void BM_SoldiersNaive(benchmark::State& state) { Run(state, false); }
 
-BENCHMARK(BM_SoldiersShared)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SoldiersNaive)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Fixed iteration counts (about half a second each here): the library would otherwise call
+// each benchmark several times to find a count, building both battles again every time.
+BENCHMARK(BM_SoldiersShared)->Arg(100)->Iterations(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoldiersShared)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoldiersNaive)->Arg(100)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoldiersNaive)->Arg(1000)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bs

@@ -112,7 +112,7 @@ Vec3 WalkPlanner::CellCentre(int ix, int iz) const {
 bool WalkPlanner::GroundCell(int ix, int iz) {
     if (ix < 0 || iz < 0 || ix >= kSide || iz >= kSide) return false;
     if (!nav_) return true;
-    std::atomic<uint8_t>& cell = ground_[static_cast<size_t>(iz * kSide + ix)];
+    std::atomic<uint8_t>& cell = ground_[static_cast<std::ptrdiff_t>(iz * kSide + ix)];
     uint8_t known = cell.load(std::memory_order_relaxed);
     if (known == 0) {
         const Vec3 c = CellCentre(ix, iz);

@@ -13,6 +13,8 @@ bs_packages=(
 bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
+# The static checks CI runs on changed sources (.ci/tidy.sh).
+bs_tidy_packages=(clang-tidy)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
 bs_fuzz_packages=(clang libclang-rt-14-dev)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source

@@ -146,7 +146,7 @@ public:
 
     /// Index of a parameter, or -1.
     int FindParameter(ParamId id) const;
-    int FindParameter(std::string_view name) const { return FindParameter(ParamIdOf(name)); }
+    int FindParameter(std::string_view paramName) const { return FindParameter(ParamIdOf(paramName)); }
 
     /// Reads a parsed controller file; false when `problems` got any.
     static bool Parse(const nlohmann::json& file, const std::string& displayName, AnimatorController& out,

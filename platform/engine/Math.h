@@ -41,6 +41,7 @@ inline float SqrMagnitude(Vec3 v) { return glm::dot(v, v); }
 /// ==, 0 and -0 differ and a NaN equals itself).
 template <class T>
 bool BitsEqual(const T& a, const T& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared.
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 

@@ -10,7 +10,9 @@ class SceneObject;
 class Component;
 
 /// A handle to a scene object that reads empty once the object is destroyed (index + generation).
-/// Destruction is applied at the end of a frame; until then the handle is live.
+/// Destruction is applied at the end of a frame; until then the handle is live. A handle kept
+/// past its world reads empty too: it carries its world's identity in its generation, as the
+/// world's table is never freed and retires every slot when the world ends (ObjectTable).
 template <class T = SceneObject>
 class Ref;
 

@@ -7,8 +7,8 @@
 
 namespace bs {
 
-SceneObject::SceneObject(World& world, std::string name, uint64_t serial)
-    : name(std::move(name)), world_(&world), serial_(serial) {}
+SceneObject::SceneObject(World& world, std::string objectName, uint64_t serial)
+    : name(std::move(objectName)), world_(&world), serial_(serial) {}
 
 SceneObject::~SceneObject() = default;
 

@@ -21,6 +21,7 @@ constexpr bool kPoolFrames = true;
 // Each frame starts with the pool it came from (null: the heap), padded to keep the frame
 // itself aligned as operator new would.
 constexpr std::size_t kHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// NOLINTNEXTLINE(bugprone-sizeof-expression): the header holds a pointer, so its size is the point.
 static_assert(kHeader >= sizeof(FramePool*));
 
 }  // namespace
@@ -88,19 +89,6 @@ void Scheduler::Adopt(Sequence::Handle handle) {
     // Not due until it parks: its first leg runs now, in the caller.
     runs_.push_back(Run{handle, p.owner, nextName_, WaitKind::Frame, 0, LONG_MAX, true, false, false});
     nextName_ = kUnnamed;
-}
-
-void Scheduler::Park(uint32_t run, WaitKind kind, float seconds) {
-    Run& r = runs_[run];
-    r.kind = kind;
-    r.deadline = kind == WaitKind::Scaled     ? time_.time + seconds
-                 : kind == WaitKind::Realtime ? time_.unscaledTime + seconds
-                                              : 0;
-    r.parkedFrame = time_.frameCount;
-    if (running_ == static_cast<long>(run)) return;  // ResumeDue looks at it once the body stops
-    // The end of a first leg.
-    r.busy = false;
-    if (r.stopRequested) Free(run);
 }
 
 void Scheduler::Finished(uint32_t run) noexcept {

@@ -124,6 +124,21 @@ void Sequence::promise_type::FinalAwait::await_suspend(std::coroutine_handle<pro
 
 void Sequence::promise_type::unhandled_exception() noexcept { scheduler->ReportThrow(run); }
 
+// Inline, because every wait of every run comes through here: in the coroutine's body the
+// compiler can fold it into the wait itself.
+inline void Scheduler::Park(uint32_t run, WaitKind kind, float seconds) {
+    Run& r = runs_[run];
+    r.kind = kind;
+    r.deadline = kind == WaitKind::Scaled     ? time_.time + seconds
+                 : kind == WaitKind::Realtime ? time_.unscaledTime + seconds
+                                              : 0;
+    r.parkedFrame = time_.frameCount;
+    if (running_ == static_cast<long>(run)) return;  // ResumeDue looks at it once the body stops
+    // The end of a first leg.
+    r.busy = false;
+    if (r.stopRequested) Free(run);
+}
+
 void WaitFor::await_suspend(Sequence::Handle handle) const {
     Sequence::promise_type& p = handle.promise();
     p.scheduler->Park(p.run, kind, seconds);

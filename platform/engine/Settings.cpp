@@ -126,7 +126,9 @@ void Settings::Open(fs::path file) {
     } else {
         std::string dropped;
         for (auto& [key, value] : j.items()) {
-            if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX) {
+            // Read as signed, an unsigned number of 2^63 or more wraps round (2^64 - 1 reads as -1).
+            if (value.is_number_integer() && !(value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX) &&
+                value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX) {
                 values_[key] = static_cast<int>(value.get<int64_t>());
                 continue;
             }

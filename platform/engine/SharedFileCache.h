@@ -1,9 +1,12 @@
 #pragma once
 // Parsed data files shared by every world of the process. A file is read and parsed once; what
 // the cache hands out never changes after, so worlds on any number of threads read it without
-// locks. Each entry remembers the file's size and modification time: a file rewritten on disk
-// (a test, the level designer's editor) is read again by the next world that asks, while worlds
-// holding the old copy keep it.
+// locks. Each entry remembers the file's identity (device and inode), size, and modification and
+// change times: a file rewritten on disk (a test, the level designer's editor) is read again by
+// the next world that asks, while worlds holding the old copy keep it. The change time and the
+// inode catch a rewrite of the same size whose modification time was put back (`cp -p`,
+// `rsync -t`, `tar`, or a file system that keeps whole seconds): the system sets the change time
+// itself on every write, and a file renamed over the old one is another inode.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,8 +20,12 @@ namespace bs {
 struct FileStamp {
     /// False when the file could not be looked at.
     bool known = false;
+    /// Modification and change times, in nanoseconds.
     int64_t modified = 0;
+    int64_t changed = 0;
     uintmax_t size = 0;
+    uintmax_t device = 0;
+    uintmax_t inode = 0;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
     /// The stamp of `file` now.
     static FileStamp Of(const std::filesystem::path& file);

@@ -27,7 +27,7 @@ void RunStep(PassList<Component>& list, const char* stepName, Fn&& step) {
 World::World(WorldConfig config)
     : assets(*this),
       config_(std::move(config)),
-      table_(std::make_unique<ObjectTable>()),
+      table_(ObjectTable::Acquire()),
       scheduler_(std::make_unique<Scheduler>(*this)) {
     random.Seed(config_.seed);
     assets.SetRoot(config_.assetsDir.empty() ? std::filesystem::path(BS_SOURCE_DIR) / "assets" : config_.assetsDir);

@@ -190,7 +190,7 @@ private:
     void Retag(SceneObject& object, std::string_view oldTag);
 
     WorldConfig config_;
-    std::unique_ptr<ObjectTable> table_;
+    ObjectTable::Owner table_;
     std::unique_ptr<Scheduler> scheduler_;
     std::vector<std::unique_ptr<Subsystem>> systems_;
     std::unordered_map<std::type_index, Subsystem*> systemsByType_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace bs {
 namespace {
@@ -17,14 +18,23 @@ bool ReadNumber(std::string_view text, double& out, bool allowNegative = false) 
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// Like ReadNumber, for a number kept as a float: one past a float's range is refused (turning it
+// into a float would be undefined).
+bool ReadFloat(std::string_view text, float& out, bool allowNegative) {
+    double v = 0;
+    if (!ReadNumber(text, v, allowNegative) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 bool ReadPair(std::string_view text, Vec2& out, bool allowNegative) {
     auto comma = text.find(',');
     if (comma == std::string_view::npos) return false;
-    double x = 0, y = 0;
-    if (!ReadNumber(text.substr(0, comma), x, allowNegative) ||
-        !ReadNumber(text.substr(comma + 1), y, allowNegative))
+    Vec2 v{0};
+    if (!ReadFloat(text.substr(0, comma), v.x, allowNegative) || !ReadFloat(text.substr(comma + 1), v.y, allowNegative))
         return false;
-    out = Vec2(static_cast<float>(x), static_cast<float>(y));
+    out = v;
     return true;
 }
 
@@ -107,10 +117,8 @@ std::string ParseEntry(std::string_view text, ScriptEntry& e) {
     }
     if (action == "wheel") {
         e.action = ScriptAction::Wheel;
-        double dy = 0;
         if (n != 2) return "expected wheel@time:steps";
-        if (!ReadNumber(parts[1], dy, true)) return "bad wheel steps \"" + std::string(parts[1]) + "\"";
-        e.wheel = static_cast<float>(dy);
+        if (!ReadFloat(parts[1], e.wheel, true)) return "bad wheel steps \"" + std::string(parts[1]) + "\"";
         return {};
     }
     return "unknown action \"" + std::string(action) + "\"";

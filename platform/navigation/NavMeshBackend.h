@@ -92,13 +92,15 @@ public:
     virtual void NudgeAgent(int index, Vec3 position) = 0;
     virtual void Update(float dt) = 0;
     virtual NavAgentState AgentState(int index) const = 0;
+    /// How many agents the last update left out of obstacle avoidance, its answer for them being
+    /// known (for tests).
+    virtual int restingSkipped() const { return 0; }
 };
 
-/// The Recast/Detour implementation. An agent at rest with no other agent near is given back the
-/// avoidance the crowd last found for it while nothing that avoidance depends on has changed,
-/// and once an update has left it exactly as it was it sits the next ones out; with
-/// `keepRestingAvoidance` false every agent is updated afresh every time (the same results, more
+/// The Recast/Detour implementation. An agent stopped with no move target, whose obstacle
+/// avoidance can only answer zero, is given its parameters without avoidance for the update;
+/// with `skipRestingAvoidance` false every agent is avoided every time (the same results, more
 /// slowly: for checking that they are the same).
-std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance = true);
+std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool skipRestingAvoidance = true);
 
 }  // namespace bs

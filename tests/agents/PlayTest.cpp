@@ -184,7 +184,7 @@ TEST_P(Unattended, TheComputersWorkersKeepGoingAndOnlyGreenSpawns) {
 INSTANTIATE_TEST_SUITE_P(FrameTimes, Unattended,
                          ::testing::Values(Rate{"At30", 1.0f / 30}, Rate{"At60", 1.0f / 60},
                                            Rate{"At144", 1.0f / 144}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Play, ASeededRoundTracesTheSameTwice) {
     std::string traces[2];

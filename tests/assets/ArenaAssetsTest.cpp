@@ -427,7 +427,7 @@ TEST_P(ArenaLevel, PlaysPastTheHealthTowerWithoutProblems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ArenaLevel, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Level" + std::to_string(testCase.param); });
 
 }  // namespace
 }  // namespace bs

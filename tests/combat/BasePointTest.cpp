@@ -68,7 +68,7 @@ TEST_P(ShippedBasePoint, MeleeAndRangedAttackersHitTheCoreFromEveryCornerOfTheir
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedBasePoint, ::testing::Values(1, 2),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Level" + std::to_string(testCase.param); });
 
 }  // namespace
 }  // namespace bs::test

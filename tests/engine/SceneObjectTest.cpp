@@ -237,6 +237,38 @@ TEST_F(SceneObjectTest, HandlesReadEmptyOnceDestructionIsApplied) {
     EXPECT_TRUE(Ref<SceneObject>(&fresh));
 }
 
+TEST_F(SceneObjectTest, HandlesKeptPastTheirWorldReadEmpty) {
+    Ref<SceneObject> kept, keptChild;
+    Ref<Switch> keptSwitch;
+    {
+        World gone(w->config());
+        auto& o = gone.CreateObject("kept");
+        auto& child = gone.CreateObject("child", &o);
+        keptSwitch = &child.Add<Switch>();
+        kept = &o;
+        keptChild = &child;
+        ASSERT_TRUE(kept && keptChild && keptSwitch);
+    }
+    // Read after the world has gone (ASan would stop on a read of freed memory).
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(keptChild);
+    EXPECT_FALSE(keptSwitch);
+    EXPECT_FALSE(keptSwitch.Object());
+
+    // Later worlds take over the table and fill the very same slots: still empty.
+    for (int round = 0; round < 3; ++round) {
+        World next(w->config());
+        auto& a = next.CreateObject("a");
+        auto& b = next.CreateObject("b", &a);
+        b.Add<Switch>();
+        EXPECT_FALSE(kept) << round;
+        EXPECT_FALSE(keptChild) << round;
+        EXPECT_FALSE(keptSwitch) << round;
+        EXPECT_TRUE(Ref<SceneObject>(&a) && Ref<SceneObject>(&b)) << round;
+        EXPECT_FALSE(kept == Ref<SceneObject>(&a));
+    }
+}
+
 TEST_F(SceneObjectTest, DelayedDestructionWaitsForScaledTime) {
     auto& o = w->CreateObject("o");
     Ref<SceneObject> ref(&o);

@@ -142,6 +142,9 @@ TEST(SettingsTest, WhatIsFoundOnDiskIsNeverLost) {
          "dropped \"social.fail\"", {{"settings.json.corrupt", "{\"level\":2,\"social.fail\":\"yes\"}"}}, true},
         {"a number out of range", "{\"level\": 1e99, \"social.fail\": 1}", nullptr, false, 1, true,
          "dropped \"level\"", {{"settings.json.corrupt", "{\"level\": 1e99, \"social.fail\": 1}"}}, true},
+        {"an integer that wraps round as a signed one", "{\"level\": 18446744073709551615, \"social.fail\": 1}",
+         nullptr, false, 1, true, "dropped \"level\"",
+         {{"settings.json.corrupt", "{\"level\": 18446744073709551615, \"social.fail\": 1}"}}, true},
         {"older bad copies are kept", "junk", [](const fs::path& d) {
              std::ofstream(d / "settings.json.corrupt") << "first";
              std::ofstream(d / "settings.json.corrupt.2") << "second";

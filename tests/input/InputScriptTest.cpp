@@ -107,6 +107,11 @@ TEST(InputScriptParse, RejectsMalformedEntriesNamingThem) {
         {"wheel@1:up", "wheel@1:up", "bad wheel steps"},
         {"drag@1:0,0:1:1", "drag@1:0,0:1:1", "bad button"},
         {"drag@1:0,0:1:2:5", "drag@1:0,0:1:2:5", "expected drag"},
+        // Numbers past a float's range (read as doubles, they would not fit where they are kept).
+        {"tap@1:1e39,5", "tap@1:1e39,5", "bad point"},
+        {"drag@1:-5,-1e39:1", "drag@1:-5,-1e39:1", "bad offset"},
+        {"drag@1:0,0>5,4e38:1", "drag@1:0,0>5,4e38:1", "bad path"},
+        {"wheel@1:-1e300", "wheel@1:-1e300", "bad wheel steps"},
         // A good entry before the bad one does not hide it.
         {"tap@1 tap@2;hold@x:1", "hold@x:1", "bad time"},
     };

@@ -136,7 +136,7 @@ TEST_P(NavigationStopTest, WalksAroundTheWallAndComesToRest) {
 
 INSTANTIATE_TEST_SUITE_P(StoppingDistances, NavigationStopTest,
                          ::testing::Values(StopCase{"AtTheGoal", 0}, StopCase{"ShortOfIt", 1.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Game code sets the destination every frame and then asks whether the walk is over: nothing
 // pending, remaining distance within the stopping distance, and no path or a standstill.

@@ -1,10 +1,10 @@
-// Agents at rest are given back the avoidance the crowd found for them while nothing it depends
-// on changes, and sit updates out once one has left them as they were. Here the same walks run in
-// two crowds, one that does so and one that updates every agent afresh every time, and every
-// agent must be where it is in the other, with the same velocity, bit for bit, every frame:
-// agents resting by a doorway and on a wall's edge, one walking through the doorway past another,
-// one coming to rest right beside another, a resting agent made narrower, halted and sent off
-// again.
+// Agents stopped with no move target are left out of the crowd's obstacle avoidance, whose answer
+// for them can only be zero. Here the same walks run in two crowds, one that does so and one that
+// avoids for every agent every time, and every agent must be where it is in the other, with the
+// same velocity, bit for bit, every frame: agents resting by a doorway, on a wall's edge and in
+// the open with a walker coming straight at it at full speed, one walking through the doorway
+// past another, one coming to rest right beside another, a resting agent made narrower, halted
+// and sent off again.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,11 +43,11 @@ bool SameBits(const NavAgentState& a, const NavAgentState& b) {
            a.hasPath == b.hasPath && a.failed == b.failed && std::memcmp(&a.remaining, &b.remaining, sizeof(float)) == 0;
 }
 
-TEST(RestingAvoidanceTest, KeptAnswersMatchFreshOnesBitForBit) {
+TEST(RestingAvoidanceTest, SkippedAvoidanceMatchesTheCrowdsOwnBitForBit) {
     const NavBuildInput input = Ground();
     const NavBuildSettings settings;
     std::unique_ptr<NavMeshBackend> crowds[2] = {MakeDetourNavMeshBackend(true), MakeDetourNavMeshBackend(false)};
-    const Vec3 starts[] = {{0, 0, 3}, {0, 0, -8}, {-6, 0, 3}, {3, 0, -3}};
+    const Vec3 starts[] = {{0, 0, 3}, {0, 0, -8}, {-6, 0, 3}, {3, 0, -3}, {6, 0, 6}, {-9, 0, 5}};
     std::vector<int> agents[2];
     for (int c = 0; c < 2; ++c) {
         std::string error;
@@ -74,8 +74,13 @@ TEST(RestingAvoidanceTest, KeptAnswersMatchFreshOnesBitForBit) {
         {600, 3, Event::Stop},
         {640, 0, Event::Go, {-6, 0, 2}},
         {700, 2, Event::Nudge, {-5, 0, 0}},
+        // One is stopped in the open; another, already at full speed, comes straight at it and
+        // passes close by.
+        {0, 4, Event::Go, {6, 0, 5}},
+        {60, 4, Event::Stop},
+        {100, 5, Event::Go, {9, 0, 5}},
     };
-    int resting = 0;
+    int resting = 0, skipped = 0;
     for (int frame = 0; frame < 900; ++frame) {
         for (const Event& e : events) {
             if (e.frame != frame) continue;
@@ -93,6 +98,7 @@ TEST(RestingAvoidanceTest, KeptAnswersMatchFreshOnesBitForBit) {
         }
         for (int c = 0; c < 2; ++c) {
             crowds[c]->Update(kDt);
+            if (c == 0) skipped += crowds[c]->restingSkipped();
             // Arrived agents are set down on their goals and stopped, as the navigation system does.
             for (int index : agents[c]) {
                 const NavAgentState st = crowds[c]->AgentState(index);
@@ -102,13 +108,15 @@ TEST(RestingAvoidanceTest, KeptAnswersMatchFreshOnesBitForBit) {
             }
         }
         for (size_t i = 0; i < agents[0].size(); ++i) {
-            const NavAgentState kept = crowds[0]->AgentState(agents[0][i]);
+            const NavAgentState skipping = crowds[0]->AgentState(agents[0][i]);
             const NavAgentState fresh = crowds[1]->AgentState(agents[1][i]);
-            ASSERT_TRUE(SameBits(kept, fresh)) << "agent " << i << " at frame " << frame;
-            if (!kept.hasPath && !kept.planning && kept.velocity == Vec3(0)) ++resting;
+            ASSERT_TRUE(SameBits(skipping, fresh)) << "agent " << i << " at frame " << frame;
+            if (!skipping.hasPath && !skipping.planning && skipping.velocity == Vec3(0)) ++resting;
         }
     }
-    EXPECT_GT(resting, 900) << "the walks must have agents at rest for the kept answers to be used";
+    EXPECT_GT(resting, 900) << "the walks must have agents at rest";
+    EXPECT_GT(skipped, 1000) << "the resting agents must have been left out of the avoidance";
+    EXPECT_EQ(crowds[1]->restingSkipped(), 0);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Primitives, SolidMeshes,
                                            Solid{PrimitiveMesh::Capsule, kPi / 4 * 0.5f + kPi / 6 * 0.5f},
                                            Solid{PrimitiveMesh::HexPrism, 3 * std::sqrt(3.0f) / 2 * 0.25f, std::sqrt(3.0f) / 4},
                                            Solid{PrimitiveMesh::Cone, kPi / 12}),
-                         [](const auto& info) { return std::string(EnumName(info.param.mesh)); });
+                         [](const auto& testCase) { return std::string(EnumName(testCase.param.mesh)); });
 
 TEST(FlatMeshes, FaceTheirSideAndSpanAUnitSquare) {
     struct Case {

@@ -102,98 +102,13 @@ std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& inpu
 
 float Distance(const float* a, const float* b) { return dtVdist(a, b); }
 
-bool SameFloats(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * n) == 0; }
-
-// What the crowd's obstacle avoidance worked out for an agent with no move target (a worker
-// chopping or pouring its bricks) and no other agent near, and everything that went into it:
-// its place, radius, velocities and wanted speed and the wall segments round it (no other agent
-// is among its obstacles). The avoidance depends on nothing else, so while all of it stays the
-// same its answer is the same too. Without a target the crowd does not steer the agent and
-// leaves its desired velocity as it was; set to the kept answer with avoidance off for one
-// update, that velocity becomes the agent's new one unchanged, the very one the search would
-// have found, at none of its cost.
-struct StillAvoidance {
-    // A local boundary holds at most 8 segments; one with more is not kept.
-    static constexpr int kMaxSegments = 8;
-    bool kept = false;
-    float pos[3], vel[3], dvel[3], nvel[3];
-    float radius = 0, range = 0, desiredSpeed = 0;
-    unsigned char avoidanceType = 0;
-    float centre[3];
-    int segments = 0;
-    float segment[kMaxSegments][6];
-
-    // Whether an update from these very inputs left the agent exactly as it was: standing still
-    // (no velocity, none wanted) where it stood, on the same corridor and with the same wall
-    // segments. Then the next update from them does so again, and the agent can sit it out.
-    bool settled = false;
-    float corridorPos[3], corridorTarget[3];
-    dtPolyRef firstPoly = 0;
-    int pathCount = 0;
-    bool partial = false;
-
-    void TakeCorridor(const dtCrowdAgent& ag) {
-        dtVcopy(corridorPos, ag.corridor.getPos());
-        dtVcopy(corridorTarget, ag.corridor.getTarget());
-        firstPoly = ag.corridor.getFirstPoly();
-        pathCount = ag.corridor.getPathCount();
-        partial = ag.partial;
-    }
-    bool SameCorridor(const dtCrowdAgent& ag) const {
-        return SameFloats(corridorPos, ag.corridor.getPos(), 3) && SameFloats(corridorTarget, ag.corridor.getTarget(), 3) &&
-               firstPoly == ag.corridor.getFirstPoly() && pathCount == ag.corridor.getPathCount() && partial == ag.partial;
-    }
-    // After an update that handed the kept avoidance back, from inputs taken by TakeCorridor.
-    void Settle(const dtCrowdAgent& ag) {
-        const float zero[3] = {0, 0, 0};
-        settled = SameFloats(pos, ag.npos, 3) && SameFloats(vel, ag.vel, 3) && SameFloats(vel, zero, 3) &&
-                  SameFloats(nvel, zero, 3) && ag.nneis == 0 && SameCorridor(ag) && Same(ag);
-    }
-
-    // The agent's own inputs as the avoidance step of the coming update will see them: for a
-    // walking agent without a target nothing before that step changes them.
-    void Take(const dtCrowdAgent& ag) {
-        settled = false;
-        dtVcopy(pos, ag.npos);
-        dtVcopy(vel, ag.vel);
-        dtVcopy(dvel, ag.dvel);
-        radius = ag.params.radius;
-        range = ag.params.collisionQueryRange;
-        desiredSpeed = ag.desiredSpeed;
-        avoidanceType = ag.params.obstacleAvoidanceType;
-    }
-    // After that update: the wall segments it avoided (the boundary is looked up before the
-    // avoidance and left alone after it) and the answer. Kept only when no agent was near.
-    void Finish(const dtCrowdAgent& ag) {
-        segments = ag.boundary.getSegmentCount();
-        if (ag.nneis != 0 || segments > kMaxSegments) return;
-        dtVcopy(centre, ag.boundary.getCenter());
-        for (int i = 0; i < segments; ++i) std::memcpy(segment[i], ag.boundary.getSegment(i), sizeof(segment[i]));
-        dtVcopy(nvel, ag.nvel);
-        kept = true;
-    }
-    // The agent, before an update, stands where it stood with the same wall segments (the
-    // crowd then keeps them: it looks them up again only when the agent has moved away from
-    // where they were looked up, or when they are no longer valid).
-    bool Same(const dtCrowdAgent& ag) const {
-        if (!kept || ag.boundary.getSegmentCount() != segments) return false;
-        if (!SameFloats(pos, ag.npos, 3) || !SameFloats(vel, ag.vel, 3) || !SameFloats(dvel, ag.dvel, 3) ||
-            !BitsEqual(radius, ag.params.radius) || !BitsEqual(range, ag.params.collisionQueryRange) ||
-            !BitsEqual(desiredSpeed, ag.desiredSpeed) || avoidanceType != ag.params.obstacleAvoidanceType ||
-            !SameFloats(centre, ag.boundary.getCenter(), 3))
-            return false;
-        for (int i = 0; i < segments; ++i)
-            if (!SameFloats(segment[i], ag.boundary.getSegment(i), 6)) return false;
-        return true;
-    }
-};
-
 class DetourNavMeshBackend final : public NavMeshBackend {
 public:
-    explicit DetourNavMeshBackend(bool keepRestingAvoidance) : keepResting_(keepRestingAvoidance) {}
+    explicit DetourNavMeshBackend(bool skipRestingAvoidance) : skipResting_(skipRestingAvoidance) {}
     bool Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) override;
     void Clear() override {
         active_.clear();
+        skipped_ = 0;
         crowd_.reset();
         query_.reset();
         mesh_.reset();
@@ -286,7 +201,9 @@ public:
         const int index = crowd_->addAgent(&position.x, &p);
         if (index >= 0) {
             active_.push_back(index);
-            stills_[static_cast<size_t>(index)].kept = false;
+            const size_t i = static_cast<size_t>(index);
+            params_[i] = p;
+            avoidanceOff_[i] = 0;
         }
         return index;
     }
@@ -297,8 +214,10 @@ public:
     }
     void SetAgentParams(int index, const NavAgentParams& params) override {
         if (!crowd_) return;
-        dtCrowdAgentParams p = ToDetour(params);
-        crowd_->updateAgentParameters(index, &p);
+        const size_t i = static_cast<size_t>(index);
+        params_[i] = ToDetour(params);
+        avoidanceOff_[i] = 0;
+        crowd_->updateAgentParameters(index, &params_[i]);
     }
     bool RequestMove(int index, Vec3 target) override {
         if (!crowd_) return false;
@@ -329,6 +248,7 @@ public:
     }
     void Update(float dt) override;
     NavAgentState AgentState(int index) const override;
+    int restingSkipped() const override { return skipped_; }
 
 private:
     // findNearestPoly, with a wide box looked at through a small one first. The query measures
@@ -379,9 +299,9 @@ private:
         return p;
     }
 
-    // No other agent is near enough to `ag` (in crowd slot `index`) to be one of its obstacles,
-    // nor the other way round, with room to spare for rounding.
-    bool Alone(const dtCrowdAgent& ag, int index) const;
+    // Whether the obstacle avoidance can only answer zero for `ag` (in crowd slot `index`) in the
+    // coming update.
+    bool AvoidsNothing(const dtCrowdAgent& ag, int index) const;
 
     NavMeshPtr mesh_;
     QueryPtr query_;
@@ -393,84 +313,44 @@ private:
     float climb_ = 0;
     // The crowd slots in use, in the order they were taken.
     std::vector<int> active_;
-    // Per crowd slot: the avoidance kept for it; what this update does about it (0 nothing, 1
-    // hands it back, 2 keeps what the crowd finds, 3 has the agent sit the update out); the
-    // agent's desired velocity while it holds the kept answer.
-    std::vector<StillAvoidance> stills_;
-    std::vector<unsigned char> replaying_;
-    std::vector<float> heldDvel_;
-    bool keepResting_;
+    // Per crowd slot: the parameters asked for, and whether the crowd has them with the
+    // avoidance left out.
+    std::vector<dtCrowdAgentParams> params_;
+    std::vector<unsigned char> avoidanceOff_;
+    bool skipResting_;
+    int skipped_ = 0;
 };
 
-bool DetourNavMeshBackend::Alone(const dtCrowdAgent& ag, int index) const {
-    for (int other : active_) {
-        if (other == index) continue;
-        const dtCrowdAgent* b = crowd_->getAgent(other);
-        const double reach = static_cast<double>(std::max(ag.params.collisionQueryRange, b->params.collisionQueryRange));
-        const double dx = static_cast<double>(ag.npos[0]) - b->npos[0], dz = static_cast<double>(ag.npos[2]) - b->npos[2];
-        const double room = reach * 1.001 + 0.01;
-        if (dx * dx + dz * dz <= room * room) return false;
-    }
-    return true;
+// The crowd's avoidance samples velocities on a pattern laid along the agent's desired velocity,
+// round that velocity scaled down; when the desired velocity is zero every sample is zero, so is
+// the answer, whatever the neighbours and walls. Without avoidance the crowd takes the desired
+// velocity as it stands, zero too, and nothing after that step tells the two apart. An agent
+// with no move target is not steered, so its desired velocity stays what it was (zero once it
+// has been stopped). RestingAvoidanceTest plays the same walks with and without this, resting
+// agents passed close by a walker and on a wall's edge among them, and compares them bit for
+// bit.
+bool DetourNavMeshBackend::AvoidsNothing(const dtCrowdAgent& ag, int index) const {
+    return ag.state == DT_CROWDAGENT_STATE_WALKING && ag.targetState == DT_CROWDAGENT_TARGET_NONE &&
+           (params_[static_cast<size_t>(index)].updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && ag.dvel[0] == 0 &&
+           ag.dvel[1] == 0 && ag.dvel[2] == 0;
 }
 
 void DetourNavMeshBackend::Update(float dt) {
     if (!crowd_ || dt <= 0) return;
-    // Agents at rest on their own get the avoidance kept for them when nothing it depends on has
-    // changed, or sit the update out once one has left them as they were; the others are looked
-    // at afresh, and those at rest keep what the crowd finds.
+    // Agents whose avoidance answer is known to be zero are given their parameters without it
+    // for this update, the others with it.
+    skipped_ = 0;
     for (int index : active_) {
         const size_t i = static_cast<size_t>(index);
-        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
-        StillAvoidance& kept = stills_[i];
-        replaying_[i] = 0;
-        // A walking agent stands on a polygon of the mesh, which stays valid: the mesh is never
-        // changed while the crowd lives. So the crowd does not move it before the avoidance.
-        const bool still = ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-                           (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE);
-        if (!still) {
-            kept.kept = false;
-            continue;
-        }
-        // The crowd also looks the segments up again when their polygons are no longer valid;
-        // they stay valid too, and a boundary looked up from a valid polygon holds at least that
-        // one.
-        if (keepResting_ && kept.Same(*ag) && Alone(*ag, index)) {
-            if (kept.settled && kept.SameCorridor(*ag)) {
-                // Settled: the update would leave it as it is but for the time it has had no
-                // path, which goes on counting as the crowd counts it. Not walking, the crowd
-                // passes it by (and no other agent is near enough to meet it).
-                replaying_[i] = 3;
-                ag->state = DT_CROWDAGENT_STATE_INVALID;
-                ag->targetReplanTime += dt;
-                continue;
-            }
-            kept.TakeCorridor(*ag);
-            replaying_[i] = 1;
-            dtVcopy(&heldDvel_[i * 3], ag->dvel);
-            dtVcopy(ag->dvel, kept.nvel);
-            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-        } else {
-            kept.kept = false;
-            replaying_[i] = 2;
-            kept.Take(*ag);
-        }
+        const unsigned char off = skipResting_ && AvoidsNothing(*crowd_->getAgent(index), index) ? 1 : 0;
+        skipped_ += off;
+        if (off == avoidanceOff_[i]) continue;
+        avoidanceOff_[i] = off;
+        dtCrowdAgentParams p = params_[i];
+        if (off) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        crowd_->updateAgentParameters(index, &p);
     }
     crowd_->update(dt, nullptr);
-    for (int index : active_) {
-        const size_t i = static_cast<size_t>(index);
-        if (replaying_[i] == 0) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(index);
-        if (replaying_[i] == 3) {
-            ag->state = DT_CROWDAGENT_STATE_WALKING;
-        } else if (replaying_[i] == 1) {
-            dtVcopy(ag->dvel, &heldDvel_[i * 3]);
-            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-            stills_[i].Settle(*ag);
-        } else {
-            stills_[i].Finish(*ag);
-        }
-    }
 }
 
 bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
@@ -519,9 +399,8 @@ bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSetti
         crowd->setObstacleAvoidanceParams(i, &avoid);
     }
 
-    stills_.assign(static_cast<size_t>(s.maxAgents), StillAvoidance{});
-    replaying_.assign(static_cast<size_t>(s.maxAgents), 0);
-    heldDvel_.assign(static_cast<size_t>(s.maxAgents) * 3, 0.0f);
+    params_.assign(static_cast<size_t>(s.maxAgents), dtCrowdAgentParams{});
+    avoidanceOff_.assign(static_cast<size_t>(s.maxAgents), 0);
     active_.clear();
     active_.reserve(static_cast<size_t>(s.maxAgents));
     polygons_ = built->polygons;
@@ -728,8 +607,8 @@ NavAgentState DetourNavMeshBackend::AgentState(int index) const {
 
 }  // namespace
 
-std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool keepRestingAvoidance) {
-    return std::make_unique<DetourNavMeshBackend>(keepRestingAvoidance);
+std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool skipRestingAvoidance) {
+    return std::make_unique<DetourNavMeshBackend>(skipRestingAvoidance);
 }
 
 }  // namespace bs

@@ -1110,16 +1110,16 @@ void PhysicsSystem::Impl::Deliver() {
     for (size_t i = 0; i < began.size(); ++i) {
         const Pair p = began[i];
         for (int side = 0; side < 2; ++side) {
-            const Ref<Collider>& self = side == 0 ? p.a : p.b;
+            const Ref<Collider>& mine = side == 0 ? p.a : p.b;
             const Ref<Collider>& other = side == 0 ? p.b : p.a;
-            Collider* s = self.Get();
+            Collider* s = mine.Get();
             if (!s || !other || !s->isActiveAndEnabled() || !other->isActiveAndEnabled()) break;
             SceneObject& own = s->gameObject();
-            DeliverTo(own, self, other);
+            DeliverTo(own, mine, other);
             // The body's object hears about its colliders' contacts as well.
-            if (Collider* s2 = self.Get(); s2 && s2->isActiveAndEnabled())
+            if (Collider* s2 = mine.Get(); s2 && s2->isActiveAndEnabled())
                 if (Rigidbody* rb = s2->attachedRigidbody(); rb && &rb->gameObject() != &own)
-                    DeliverTo(rb->gameObject(), self, other);
+                    DeliverTo(rb->gameObject(), mine, other);
         }
     }
 }

@@ -22,7 +22,7 @@ namespace {
 
 
 ImU32 ToImColor(Color c, float alpha) {
-    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(alpha));
 }
 
