@@ -834,6 +834,12 @@ public:
     // read. Everything made is removed again when a field could not be read, when the making
     // failed half-way (out of memory) or when `keep` is false (a plan with problems, a check).
     bool Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep);
+    // Makes `file` (parsed as `doc`) under `parent` from `plan`, else from the plan the process
+    // shares, else from one read from the file now (shared once it read and made without a
+    // problem); `plan` is left holding the one used. False with problems, and then nothing made
+    // is kept.
+    bool MakeFile(const fs::path& file, const Json& doc, PlanBuilder::Shape shape, SceneObject* parent,
+                  std::shared_ptr<const Assets::BuildPlan>& plan);
     // The first object made (a template's root), or nullptr.
     SceneObject* first() const { return objects_.empty() ? nullptr : objects_.front(); }
     void RunCreation() {
@@ -878,6 +884,27 @@ bool AssetBuilder::Make(const Assets::BuildPlan& plan, SceneObject* parent, bool
     if (ok && keep) return true;
     Discard(plan);
     return false;
+}
+
+bool AssetBuilder::MakeFile(const fs::path& file, const Json& doc, PlanBuilder::Shape shape, SceneObject* parent,
+                            std::shared_ptr<const Assets::BuildPlan>& plan) {
+    try {
+        if (!plan) plan = assets_.PlanFor(file, doc);
+        const bool read = !plan;
+        bool clean = true;
+        if (read) {
+            ++assets_.plansRead_;
+            plan = PlanBuilder::Read(assets_, file, doc, shape, problems_, clean);
+            if (!plan) return false;
+        }
+        if (!Make(*plan, parent, clean)) return false;
+        if (read) Assets::Share(file, plan);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Reading the plan ran out: nothing was made yet (making cleans up after itself).
+        problems_.push_back({assets_.DisplayName(file), "", "out of memory while building"});
+        return false;
+    }
 }
 
 void AssetBuilder::MakeObjects(const Assets::BuildPlan& plan, SceneObject* parent) {
@@ -1097,33 +1124,16 @@ SceneObject* Assets::Instantiate(std::string_view name, const InstantiateOptions
     }
     if (!file->doc) file->doc = Load(file->file, problems);
     if (!file->doc) return nullptr;
-    const fs::path path = file->file;
-    try {
-        if (!file->plan) file->plan = PlanFor(path, *file->doc);
-        // Held here: a creation step may make the world forget what it found.
-        std::shared_ptr<const BuildPlan> plan = file->plan;
-        bool clean = true;
-        if (!plan) {
-            ++plansRead_;
-            plan = PlanBuilder::Read(*this, path, *file->doc, PlanBuilder::Shape::Template, problems, clean);
-        }
-        if (!plan) return nullptr;
-        AssetBuilder b(*this, world_, problems);
-        if (!b.Make(*plan, options.parent, clean)) return nullptr;
-        if (!file->plan) {
-            file->plan = plan;
-            Share(path, plan);
-        }
-        SceneObject* root = b.first();
-        if (options.position) root->SetPosition(*options.position);
-        if (options.rotation) root->SetRotation(*options.rotation);
-        b.RunCreation();
-        return root;
-    } catch (const std::bad_alloc&) {
-        // Reading the plan ran out: nothing was made yet (making cleans up after itself).
-        problems.push_back({DisplayName(path), "", "out of memory while building"});
-        return nullptr;
-    }
+    AssetBuilder b(*this, world_, problems);
+    // Held here: a creation step may make the world forget what it found.
+    std::shared_ptr<const BuildPlan> plan = file->plan;
+    if (!b.MakeFile(file->file, *file->doc, PlanBuilder::Shape::Template, options.parent, plan)) return nullptr;
+    file->plan = plan;
+    SceneObject* root = b.first();
+    if (options.position) root->SetPosition(*options.position);
+    if (options.rotation) root->SetRotation(*options.rotation);
+    b.RunCreation();
+    return root;
 }
 
 bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& problems) {
@@ -1134,24 +1144,11 @@ bool Assets::BuildScene(std::string_view name, std::vector<AssetProblem>& proble
     }
     const Json* doc = Load(*file, problems);
     if (!doc) return false;
-    try {
-        std::shared_ptr<const BuildPlan> plan = PlanFor(*file, *doc);
-        const bool shared = plan != nullptr;
-        bool clean = true;
-        if (!plan) {
-            ++plansRead_;
-            plan = PlanBuilder::Read(*this, *file, *doc, PlanBuilder::Shape::Scene, problems, clean);
-        }
-        if (!plan) return false;
-        AssetBuilder b(*this, world_, problems);
-        if (!b.Make(*plan, nullptr, clean)) return false;
-        if (!shared) Share(*file, plan);
-        b.RunCreation();
-        return true;
-    } catch (const std::bad_alloc&) {
-        problems.push_back({DisplayName(*file), "", "out of memory while building"});
-        return false;
-    }
+    AssetBuilder b(*this, world_, problems);
+    std::shared_ptr<const BuildPlan> plan;
+    if (!b.MakeFile(*file, *doc, PlanBuilder::Shape::Scene, nullptr, plan)) return false;
+    b.RunCreation();
+    return true;
 }
 
 namespace {
