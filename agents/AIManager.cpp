@@ -674,7 +674,7 @@ Sequence AIManager::DisableTowerBricksIE() {
     brickImages.clear();
     tower->life -= 1;
     record.blows += 1;
-    PlaySound(world(), Sound::Chop);
+    PlaySound(world(), Sound::Chop, gameObject().position());
     record.lastBlowTowerID = tower->ID;
     record.lastBlowLife = tower->life;
     const int icons = bircksParent ? bircksParent->childCount() : 0;
@@ -728,7 +728,7 @@ Sequence AIManager::OpenBricksBehind() {
     // Counted before the bricks appear, so that the decision after this blow sees the stack at
     // any frame rate.
     collectedBricks += 1;
-    PlaySound(world(), Sound::BrickStack);
+    PlaySound(world(), Sound::BrickStack, gameObject().position());
     if (!stack) co_return;
     stack->SetActive(true);
     const int n = stack->childCount();
@@ -885,7 +885,7 @@ Sequence AIManager::FillBase() {
 void AIManager::Spawn() {
     xOffSet = world().random.Range(-1.0f, 1.0f);
     zOffSet = world().random.Range(-1.0f, 1.0f);
-    if (midMan != MidMan::Player && midMan != MidMan::Green) return;
+    if (!SpawnsSoldiers(*this)) return;
     const bool melee = SpawnPointType == ::bs::SpawnPointType::Melee;
     const TemplateRef& creep = melee ? meleeCreep : rangedCreep;
     const Ref<>& point = melee ? spawnPointMelee : spawnPointRanged;
@@ -904,7 +904,7 @@ void AIManager::Spawn() {
         c->aIManager = this;
     }
     creeps.emplace_back(soldier);
-    PlaySound(world(), Sound::Spawn);
+    PlaySound(world(), Sound::Spawn, soldier->position());
     int& count = melee ? meleeCount : rangedCount;
     count += 1;
     if (!gameManager) return;
@@ -930,7 +930,9 @@ void AIManager::Describe(TypeBuilder<AIManager>& t) {
         .Field("cornerFeedback", &A::cornerFeedback)
         .Field("HPFeedback", &A::HPFeedback)
         .Field("rangedCreep", &A::rangedCreep)
+        .Required(&A::SpawnsRanged)
         .Field("meleeCreep", &A::meleeCreep)
+        .Required(&A::SpawnsMelee)
         .Field("bricks", &A::bricks)
         .Field("brickImages", &A::brickImages)
         .Field("_base", &A::_base)

@@ -221,6 +221,11 @@ private:
     Sequence FadeBrickImages();
 
     bool IsPlayer() const { return midMan == MidMan::Player; }
+    /// Only the blue and green workers send soldiers out, each kind from its own pad: the
+    /// soldier templates are needed then.
+    static bool SpawnsSoldiers(const AIManager& a) { return a.midMan == MidMan::Player || a.midMan == MidMan::Green; }
+    static bool SpawnsMelee(const AIManager& a) { return SpawnsSoldiers(a) && a.spawnPointMelee; }
+    static bool SpawnsRanged(const AIManager& a) { return SpawnsSoldiers(a) && a.spawnPointRanged; }
     bool InStart() const;
     bool Attacked() const;
     /// calculateDelay := 0, playState := S, shuffleTowers := 0, arrived := false.

@@ -409,6 +409,7 @@ void AIYedek::Describe(TypeBuilder<AIYedek>& t) {
         .Field("goToBricks", &A::goToBricks)
         .Field("playState", &A::playState)
         .Field("cornerMan", &A::cornerMan)
+        .Required()
         .Field("cornerManPlaces", &A::cornerManPlaces)
         .Field("cornerManPlaces_base", &A::cornerManPlaces_base)
         .Field("selectedTowerArchive", &A::selectedTowerArchive)

@@ -11,6 +11,7 @@ const char* const kUsage =
     "usage: bricksiege [--headless] [--seconds S | --frames N] [--frame-time S] [--seed N]\n"
     "                  [--data-dir DIR] [--scene NAME] [--level N] [--input SCRIPT] [--trace FILE|-]\n"
     "                  [--assets DIR] [--screenshot FILE --at S [--size WxH]] [--demo] [--mute]\n"
+    "                  [--video FILE.webm|FILE.mp4 [--fps N]]\n"
     "                  [--quality low|medium|high] [--verbose] [--autoplay] [--record FILE | --replay FILE]\n"
     "       bricksiege validate [--assets DIR] [FILE...]\n"
     "       bricksiege simulate --matches N [options]   (bricksiege simulate --help)";
@@ -59,6 +60,11 @@ bool PilotAndRecordingFlag(const std::vector<std::string>& args, size_t& i, Comm
         error = flag + " needs a file";
         return true;
     }
+    // An empty name would fail only once the run is under way, or name the current folder.
+    if (args[i + 1].empty()) {
+        error = flag + " needs a file, not an empty name";
+        return true;
+    }
     (flag == "--record" ? cl.record : cl.replay) = args[++i];
     if (!cl.record.empty() && !cl.replay.empty()) error = "--record and --replay cannot be used together";
     return true;
@@ -89,6 +95,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (!args.empty() && args[0] == "simulate") return SimulateCommand(args);
     const std::string seconds = "a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds));
+    bool haveFps = false;
     for (; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (PilotAndRecordingFlag(args, i, cl, error)) {
@@ -156,6 +163,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             if (x == std::string::npos || !ParseNumber(v->substr(0, x), cl.width, 16, 8192) ||
                 !ParseNumber(v->substr(x + 1), cl.height, 16, 8192))
                 return bad(*v, "a size like 540x960 (16 to 8192 pixels a side)");
+        } else if (flag == "--fps") {
+            const std::string* v = value("a number of frames a second");
+            if (!v) return std::nullopt;
+            if (!ParseNumber(*v, cl.fps, 1, 120)) return bad(*v, "a number of frames a second from 1 to 120");
+            haveFps = true;
+        } else if (flag == "--video") {
+            const std::string* v = value("a file");
+            if (!v) return std::nullopt;
+            if (!v->ends_with(".webm") && !v->ends_with(".mp4")) return bad(*v, "a .webm or .mp4 file");
+            cl.video = *v;
         } else if (flag == "--data-dir" || flag == "--scene" || flag == "--trace" || flag == "--input" ||
                    flag == "--screenshot" || flag == "--assets") {
             const std::string* v = value(flag == "--input" ? "a script" : flag == "--scene" ? "a name" : "a path");
@@ -166,6 +183,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             if (flag == "--data-dir") cl.dataDir = *v;
+            // A scene is found by name under the data folder's scenes/, never by a path.
+            if (flag == "--scene" && (v->find('/') != std::string::npos || v->find('\\') != std::string::npos ||
+                                      *v == "." || *v == "..")) {
+                error = "--scene takes a scene name (as in scenes/NAME.json), not a path: \"" + *v + "\"";
+                return std::nullopt;
+            }
             if (flag == "--scene") cl.scene = *v;
             if (flag == "--trace") cl.trace = *v;
             if (flag == "--input") cl.input = *v;
@@ -186,6 +209,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (cl.screenshot.empty() && cl.screenshotAt) {
         error = "--at needs --screenshot FILE";
+        return std::nullopt;
+    }
+    if (haveFps && cl.video.empty()) {
+        error = "--fps needs --video FILE";
+        return std::nullopt;
+    }
+    if (!cl.video.empty() && (cl.headless || cl.demo || !cl.screenshot.empty())) {
+        error = "--video films offscreen: it goes without --headless, --demo and --screenshot";
         return std::nullopt;
     }
     return cl;

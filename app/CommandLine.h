@@ -26,6 +26,9 @@ struct CommandLine {
     std::string input;
     std::string screenshot;
     std::optional<double> screenshotAt;
+    /// --video FILE.webm|.mp4 films the run offscreen at --fps frames a second of game time.
+    std::string video;
+    int fps = 30;
     int width = 540, height = 960;
     bool verbose = false;
     /// Starts with the sound off.

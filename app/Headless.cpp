@@ -24,7 +24,7 @@ int RunHeadless(const CommandLine& cl) {
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         world.Frame(cl.frameTime);
         if (trace) trace->AfterFrame();
-        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
+        if (!TraceWritten(cl, trace.get()) || !RecordingWritten(world)) return EndRun(world, 1);
     }
     return EndRun(world, 0);
 }
@@ -55,50 +55,65 @@ int RunDemo(const CommandLine& cl) {
     return 0;
 }
 
-int RunReplay(const CommandLine& cl) {
-    Recording recording;
+ReplaySession::~ReplaySession() {
+    if (scratch_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+}
+
+bool ReplaySession::Open(const CommandLine& cl) {
     std::string error;
-    if (!LoadRecording(cl.replay, recording, error)) {
+    if (!LoadRecording(cl.replay, recording_, error)) {
         std::fprintf(stderr, "bricksiege: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     // The player's saves stay as they are: the replay keeps its settings in a folder of its own.
     std::string scratch = (std::filesystem::temp_directory_path() / "bricksiege-replay-XXXXXX").string();
     if (!mkdtemp(scratch.data())) {
         std::fprintf(stderr, "bricksiege: cannot make a scratch folder for the replay\n");
-        return 1;
+        return false;
     }
+    scratch_ = scratch;
+    run_ = cl;
+    run_.seed = recording_.header.seed;
+    run_.scene = recording_.header.scene;
+    run_.level = recording_.header.level;
+    run_.width = recording_.header.width;
+    run_.height = recording_.header.height;
+    run_.dataDir = scratch_;
+    run_.input.clear();
+    return true;
+}
+
+void ReplaySession::RestoreSettings(World& world) const {
+    for (const auto& [key, value] : recording_.header.settings) world.settings.SetInt(key, value);
+    StoreLevel(world, run_.level);
+}
+
+void ReplaySession::AddInput(World& world) const {
+    if (recording_.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
+    world.AddSystem(std::make_unique<InputReplay>(world, recording_));
+}
+
+int RunReplay(const CommandLine& cl) {
+    ReplaySession replay;
+    if (!replay.Open(cl)) return 1;
+    const CommandLine& run = replay.run();
+    World world(MakeWorldConfig(run, true));
+    replay.RestoreSettings(world);
+    replay.AddInput(world);
+    std::unique_ptr<TraceObserver> trace;
+    if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) return 1;
     int result = 0;
-    {
-        CommandLine run = cl;
-        run.seed = recording.header.seed;
-        run.scene = recording.header.scene;
-        run.level = recording.header.level;
-        run.width = recording.header.width;
-        run.height = recording.header.height;
-        run.dataDir = scratch;
-        run.input.clear();
-        World world(MakeWorldConfig(run, true));
-        StoreLevel(world, run.level);
-        if (recording.header.autoplay) world.AddSystem(std::make_unique<Pilot>(world, PilotMode::Autoplay));
-        world.AddSystem(std::make_unique<InputReplay>(world, recording));
-        std::unique_ptr<TraceObserver> trace;
-        if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) {
+    for (const RecordedFrame& f : replay.recording().frames) {
+        world.Frame(f.dt);
+        if (trace) trace->AfterFrame();
+        if (!TraceWritten(run, trace.get())) {
             result = 1;
-        } else {
-            for (const RecordedFrame& f : recording.frames) {
-                world.Frame(f.dt);
-                if (trace) trace->AfterFrame();
-                if (!TraceWritten(run, trace.get())) {
-                    result = 1;
-                    break;
-                }
-            }
-            world.Quit();
+            break;
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
+    world.Quit();
     return result;
 }
 

@@ -1,5 +1,12 @@
 #include "app/Recording.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/World.h"
@@ -13,7 +20,17 @@ using RJson = nlohmann::json;
 // Floats go through JSON as doubles, which print the shortest text that reads back to the same
 // double, and so to the same float: the replay sees the very numbers the session saw.
 RJson Pair(Vec2 v) { return RJson::array({v.x, v.y}); }
-Vec2 ReadPair(const RJson& j) { return Vec2(j.at(0).get<float>(), j.at(1).get<float>()); }
+
+// A number of the file as the float it was written from. A double outside the floats (1e308)
+// would not narrow to anything: it is refused before the cast.
+float ReadFloat(const RJson& j) {
+    if (!j.is_number()) throw std::runtime_error("expected a number");
+    const double v = j.get<double>();
+    if (!(std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        throw std::runtime_error("number out of range");
+    return static_cast<float>(v);
+}
+Vec2 ReadPair(const RJson& j) { return Vec2(ReadFloat(j.at(0)), ReadFloat(j.at(1))); }
 
 template <size_t N>
 int Bits(const std::array<bool, N>& flags) {
@@ -59,8 +76,8 @@ void ReadInput(const RJson& j, Input& in) {
             const RJson& t = it->at(static_cast<size_t>(i));
             Touch& touch = in.touches[static_cast<size_t>(i)];
             touch.fingerId = t.at(0).get<int>();
-            touch.position = Vec2(t.at(1).get<float>(), t.at(2).get<float>());
-            touch.deltaPosition = Vec2(t.at(3).get<float>(), t.at(4).get<float>());
+            touch.position = Vec2(ReadFloat(t.at(1)), ReadFloat(t.at(2)));
+            touch.deltaPosition = Vec2(ReadFloat(t.at(3)), ReadFloat(t.at(4)));
             const int phase = t.at(5).get<int>();
             if (phase < 0 || phase > static_cast<int>(TouchPhase::Canceled)) throw std::runtime_error("bad touch phase");
             touch.phase = static_cast<TouchPhase>(phase);
@@ -76,7 +93,7 @@ void ReadInput(const RJson& j, Input& in) {
         in.mouseX = axes.x;
         in.mouseY = axes.y;
     }
-    in.scrollWheel = j.value("wheel", 0.0f);
+    if (auto it = j.find("wheel"); it != j.end()) in.scrollWheel = ReadFloat(*it);
     ReadBits(j.value("keys", 0), in.keys);
     if (auto it = j.find("stick"); it != j.end()) in.joystick = ReadPair(*it);
     in.screenSize = ReadPair(j.at("screen"));
@@ -106,10 +123,16 @@ bool LoadRecording(const std::filesystem::path& file, Recording& out, std::strin
                 out.header.width = j.at("width").get<int>();
                 out.header.height = j.at("height").get<int>();
                 out.header.autoplay = j.value("autoplay", false);
+                // Older recordings have none: they replay on defaults, as they always did.
+                if (auto it = j.find("settings"); it != j.end())
+                    for (const auto& [key, value] : it->items()) out.header.settings[key] = value.get<int>();
                 continue;
             }
             RecordedFrame& f = out.frames.emplace_back();
-            f.dt = j.at("dt").get<float>();
+            f.dt = ReadFloat(j.at("dt"));
+            // What the recorder writes: a frame of some time, at most the world's longest step.
+            if (!(f.dt > 0 && f.dt <= Time{}.maximumDeltaTime))
+                throw std::runtime_error("dt " + j.at("dt").dump() + " is outside 0 < dt <= 1/3 s");
             ReadInput(j.at("in"), f.input);
             if (auto it = j.find("taps"); it != j.end())
                 for (const RJson& t : *it) f.taps.push_back(ReadPair(t));
@@ -127,7 +150,11 @@ bool LoadRecording(const std::filesystem::path& file, Recording& out, std::strin
 }
 
 InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, const RecordingHeader& header)
-    : Subsystem(world), out_(file, std::ios::trunc) {
+    : Subsystem(world), file_(file.string()), out_(file, std::ios::trunc) {
+    if (!out_.is_open()) {
+        failure_ = std::strerror(errno);
+        return;
+    }
     RJson h;
     h["recording"] = 1;
     h["seed"] = header.seed;
@@ -136,16 +163,25 @@ InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, co
     h["width"] = header.width;
     h["height"] = header.height;
     h["autoplay"] = header.autoplay;
+    h["settings"] = RJson::object();
+    for (const auto& [key, value] : header.settings) h["settings"][key] = value;
     out_ << h.dump() << '\n';
+    Check();
 }
 
 InputRecorder::~InputRecorder() { out_.flush(); }
 
+void InputRecorder::Check() {
+    if (failure_.empty() && !out_.good()) failure_ = errno ? std::strerror(errno) : "write failed";
+}
+
 void InputRecorder::PollInput() {
-    if (!out_) return;
+    if (!ok()) return;
     const World& w = world();
     RJson f;
-    f["dt"] = w.time.unscaledDeltaTime;
+    // A frame longer than the world's longest step plays as that step (only the unscaled clock
+    // would see the rest), and a replay takes nothing longer.
+    f["dt"] = std::min(w.time.unscaledDeltaTime, w.time.maximumDeltaTime);
     f["in"] = InputJson(w.input);
     if (auto* ui = w.System<UiSystem>()) {
         auto taps = ui->TapsThisFrame();
@@ -157,9 +193,14 @@ void InputRecorder::PollInput() {
     }
     if (w.paused()) f["paused"] = true;
     out_ << f.dump() << '\n';
+    Check();
 }
 
-void InputRecorder::Shutdown() { out_.flush(); }
+void InputRecorder::Shutdown() {
+    if (!ok()) return;
+    out_.flush();
+    Check();
+}
 
 void InputReplay::PollInput() {
     World& w = world();

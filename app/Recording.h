@@ -10,6 +10,7 @@
 // not at rest written out.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct RecordingHeader {
     /// The pilot played (--autoplay): a replay runs it too, so that its trace lines come back,
     /// but the input is the recorded one.
     bool autoplay = false;
+    /// The saved settings the session started from (the level, whether the first-round hints
+    /// were done, ...): a replay starts from them too, so the round plays as recorded.
+    std::map<std::string, int, std::less<>> settings;
 };
 
 struct RecordedFrame {
@@ -50,13 +54,21 @@ class InputRecorder : public Subsystem {
 public:
     InputRecorder(World& world, const std::filesystem::path& file, const RecordingHeader& header);
     ~InputRecorder() override;
-    bool ok() const { return out_.good(); }
+    /// False once the file could not be opened or a line of it not written (a full disk);
+    /// `failure()` then says why. The file is flushed at the quit step, so a write that fails
+    /// only there shows after World::Quit.
+    bool ok() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    const std::string& file() const { return file_; }
 
     void PollInput() override;
     void Shutdown() override;
 
 private:
+    void Check();
+    std::string file_;
     std::ofstream out_;
+    std::string failure_;
 };
 
 /// Plays a recording's input into the world, one recorded frame per World::Frame; the caller

@@ -59,8 +59,16 @@ public:
         Nexus* n = w ? w->myNexus.Get() : nullptr;
         return n ? n->life : 0;
     }
+    /// Notes the first moment the core has less life than in the frame before (a core that
+    /// rises, from the health tower, is not hit).
+    void WatchCore(double matchTime, double& firstHit) {
+        const float now = Core();
+        if (firstHit < 0 && coreBefore_ >= 0 && now < coreBefore_) firstHit = matchTime;
+        coreBefore_ = now;
+    }
 private:
     Ref<AIManager> worker_;
+    float coreBefore_ = -1;
     int seenId_ = 0;
     SoldierTally tally_;
 };
@@ -202,6 +210,8 @@ RoundResult Play(const RoundSetup& setup) {
         const double now = world.time.time;
         if (startedAt < 0 && m->gameState != GameState::None) startedAt = now - world.time.deltaTime;
         const double matchTime = startedAt < 0 ? 0 : now - startedAt;
+        blue.WatchCore(matchTime, r.blueFirstHit);
+        green.WatchCore(matchTime, r.greenFirstHit);
         if (startedAt >= 0 && matchTime + 1e-6 >= nextSample) {
             sample(std::round(matchTime * 1000.0) / 1000.0);
             nextSample += kSampleEvery;

@@ -58,6 +58,8 @@ struct RoundResult {
     float blueCore = 0, greenCore = 0;
     /// Team that chopped the health tower: "blue", "green", "yellow", "purple" or "none".
     std::string healthTower = "none";
+    /// Match time of the first frame in which each core lost life; negative: never.
+    double blueFirstHit = -1, greenFirstHit = -1;
     /// Every kSampleEvery seconds of match time from the start, and the last moment.
     std::vector<RoundSample> samples;
     double wallMilliseconds = 0;

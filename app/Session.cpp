@@ -1,7 +1,9 @@
 #include "app/Session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,21 @@
 
 namespace bs {
 namespace fs = std::filesystem;
+
+void HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Read-only: writes to it fail as they would have on the closed one.
+        const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        } else if (held == fd) {
+            // Taken for the standard descriptor itself: it must outlive an exec like the others.
+            ::fcntl(fd, F_SETFD, 0);
+        }
+    }
+}
 
 fs::path FindAssets(const std::string& flag, const char* env, const fs::path& exe, const fs::path& sourceTree) {
     // Asked for by name: used as given, so a wrong folder is an error, never a quiet fallback.
@@ -42,8 +59,8 @@ WorldConfig MakeWorldConfig(const CommandLine& cl, bool headless) {
     config.width = cl.width;
     config.height = cl.height;
     config.inputScript = cl.input;
-    // A screenshot run has nobody listening.
-    config.audioDevice = cl.screenshot.empty();
+    // A screenshot or a video has nobody listening.
+    config.audioDevice = cl.screenshot.empty() && cl.video.empty();
     config.muted = cl.mute;
     if (cl.quality) config.quality = static_cast<int>(*cl.quality);
     return config;
@@ -77,9 +94,20 @@ const char* GameStateName(GameState state) {
     return "?";
 }
 
+bool RecordingWritten(const World& world) {
+    const auto* recorder = world.System<InputRecorder>();
+    return !recorder || recorder->ok();
+}
+
 int EndRun(World& world, int rc) {
     world.Quit();
-    return world.settings.saveFailed() ? 1 : rc;
+    // The recording's last lines are flushed by the quit step.
+    if (const auto* recorder = world.System<InputRecorder>(); recorder && !recorder->ok()) {
+        std::fprintf(stderr, "bricksiege: cannot write the recording to %s: %s\n", recorder->file().c_str(),
+                     recorder->failure().c_str());
+        rc = 1;
+    }
+    return world.settings.saveFailed() || world.outOfMemory() ? 1 : rc;
 }
 
 bool AddSessionInput(World& world, const CommandLine& cl) {
@@ -92,9 +120,11 @@ bool AddSessionInput(World& world, const CommandLine& cl) {
     header.width = cl.width;
     header.height = cl.height;
     header.autoplay = cl.autoplay;
+    header.settings = world.settings.values();
     auto& recorder = world.AddSystem(std::make_unique<InputRecorder>(world, cl.record, header));
     if (recorder.ok()) return true;
-    std::fprintf(stderr, "bricksiege: cannot write the recording to %s\n", cl.record.c_str());
+    std::fprintf(stderr, "bricksiege: cannot write the recording to %s: %s\n", cl.record.c_str(),
+                 recorder.failure().c_str());
     return false;
 }
 

@@ -33,12 +33,21 @@ bool OpenTrace(World& world, const CommandLine& cl, std::unique_ptr<TraceObserve
 /// False, with one line on stderr, once a trace line could not be written (a full disk).
 bool TraceWritten(const CommandLine& cl, const TraceObserver* trace);
 
+/// Puts /dev/null (read-only) on each standard descriptor that whoever started us closed. A
+/// closed one would be handed to the next file opened (a settings temp file, a data file) and
+/// the trace or the table written into it; held so, writes to it fail as they would have, and
+/// the run says so. Call first thing.
+void HoldStandardDescriptors();
+
 /// The game state's name as the game data spells it ("?" for a value without one).
 const char* GameStateName(GameState state);
 
 /// Quits the world (its quit steps save the game) and gives the run's exit code: `rc`, or 1
-/// when a settings save failed during the run (its log line has said why).
+/// when a settings save failed or a step ran out of memory during the run (its log line has
+/// said why), or when the recording could not be written (said here, in one line).
 int EndRun(World& world, int rc);
+/// False once the run's recording (--record) has failed to write: the run can stop there.
+bool RecordingWritten(const World& world);
 
 /// Adds what the command line puts beside the player's own input, after every other input
 /// source: the pilot (--autoplay), then the recorder (--record), so that it keeps the input the

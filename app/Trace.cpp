@@ -16,6 +16,7 @@
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "match/Nexus.h"
+#include "match/RoundEnd.h"
 #include "pilot/Pilot.h"
 #include "presentation/FirstRoundHints.h"
 #include "platform/engine/World.h"
@@ -220,6 +221,12 @@ void TraceObserver::AfterFrame() {
     if (m->gameState != lastState_) {
         lastState_ = m->gameState;
         Emit("state", "gameState", EnumName(lastState_));
+        if (lastState_ == GameState::Win || lastState_ == GameState::Lose) {
+            nlohmann::ordered_json line = Line(world_, "end");
+            line["outcome"] = EnumName(lastState_);
+            line["cause"] = EndCauseName(CauseOfEnd(*m));
+            Write(line);
+        }
     }
     if (!hpTowerSeen_ && m->HPTowerIsActive) {
         hpTowerSeen_ = true;

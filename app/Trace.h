@@ -4,12 +4,17 @@
 // the run began), "frame" and "event":
 //   {"event":"scene","name":"1","level":N}   the game scene was loaded and copied level N
 //   {"event":"state","gameState":"Start"}     the match's game state changed (enumeration name)
+//   {"event":"end","outcome":"Win","cause":"core"}  right after the state line of a won or lost
+//                                             round: "Win" or "Lose", and "core" (a core was
+//                                             spent) or "water" (the player's worker fell)
 //   {"event":"hptower"}                       the first frame of a round with the health tower up
 //   {"event":"pilot","goal":"tower"}          the pilot (--autoplay) set out for something else
 //   {"event":"quality","level":"medium"}      with a window: the renderer's quality level at the
-//                                             start, then each change (by hand or lowered on its own)
-//   {"event":"hint","hint":"move"}            the first-round hint on screen changed ("move", "chop",
-//                                             "pad", "none"), or "done": the hints ended for good
+//                                             start, then each pick by hand (the governor's steps
+//                                             below it are not levels: they are logged)
+//   {"event":"hint","hint":"move"}            the first-round hint the round calls for changed ("move",
+//                                             "chop", "pad", "none"; its panel may stay up a moment
+//                                             longer to be read), or "done": the hints ended for good
 // and for each worker (team named as in MidMan: "Player", "Green", "Yellow", "Purple"):
 //   {"event":"play","team":"Green","state":"Collect"}     its playState changed
 //   {"event":"chop","team":"Green","tower":ID,"life":N}   a blow took bricks off tower ID

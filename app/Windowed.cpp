@@ -56,6 +56,7 @@ void BrowserFrame(void* arg) {
     const float dt = loop.frame == 0 ? 1.0f / 60.0f : static_cast<float>((now - loop.last) / 1000.0);
     loop.last = now;
     loop.elapsed += dt;
+    ApplyPageState(loop.world);
     loop.world.Frame(dt);
     if (loop.trace) loop.trace->AfterFrame();
     PublishFrame(loop.world, ++loop.frame);
@@ -70,6 +71,13 @@ int RunWindowed(const CommandLine& cl) {
     World& world = loop->world;
     std::unique_ptr<TraceObserver>& trace = loop->trace;
 #else
+    // With nothing to show a window on, SDL falls back to a driver that shows nothing, and the
+    // run would go on unseen for ever.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "bricksiege: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                             "add --headless to play without one\n");
+        return 1;
+    }
     World world(MakeWorldConfig(cl, false));
     std::unique_ptr<TraceObserver> trace;
 #endif
@@ -120,6 +128,8 @@ int RunScreenshot(const CommandLine& cl) {
     if (!HasRenderer(world, "render the screenshot")) return 1;
     StoreLevel(world, cl.level);
     if (!AddSessionInput(world, cl)) return 1;
+    std::unique_ptr<TraceObserver> trace;
+    if (!OpenTrace(world, cl, trace)) return 1;
     if (!world.LoadSceneNow(cl.scene)) return 1;
     Renderer& renderer = *world.System<Renderer>();
     const double at = cl.screenshotAt ? *cl.screenshotAt : 0;
@@ -127,6 +137,8 @@ int RunScreenshot(const CommandLine& cl) {
     for (long f = 0; f < frames; ++f) {
         if (f == frames - 1) renderer.CaptureNextFrame();
         world.Frame(cl.frameTime);
+        if (trace) trace->AfterFrame();
+        if (!TraceWritten(cl, trace.get())) return EndRun(world, 1);
     }
     const bool written = renderer.WriteCapturedPng(cl.screenshot);
     // A failed write has logged its one line.

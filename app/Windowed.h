@@ -8,7 +8,8 @@ namespace bs {
 int RunWindowed(const CommandLine& cl);
 
 /// Renders the frame at --at S (fixed frame time, offscreen, no display needed) at --size and
-/// writes it to --screenshot FILE as a PNG. 1 with one line on stderr when there is no usable GL.
+/// writes it to --screenshot FILE as a PNG, writing --trace of the frames up to it. 1 with one
+/// line on stderr when there is no usable GL or the trace cannot be written.
 int RunScreenshot(const CommandLine& cl);
 
 }  // namespace bs

@@ -1,6 +1,7 @@
 // bricksiege: the game. Parses the command line, makes the world (with a window, or headless),
 // loads scene "1", runs the frame loop, quits through the quit step.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/Headless.h"
 #include "app/Session.h"
 #include "app/Validate.h"
+#include "app/Video.h"
 #include "app/Simulate.h"
 #include "app/Windowed.h"
 #include "platform/input/InputScript.h"
@@ -20,6 +22,13 @@ int Validate(const bs::CommandLine& cl) { return bs::ValidateAssets(bs::FindAsse
 
 int Simulate(const bs::CommandLine& cl) {
     const auto& args = cl.simulateArgs;
+    if (!args.empty() && args[0] == "merge") {
+        if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+            std::printf("%s\n", bs::kMergeUsage);
+            return 0;
+        }
+        return bs::RunMerge({args.begin() + 1, args.end()});
+    }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::printf("%s\n", bs::kSimulateUsage);
         return 0;
@@ -35,7 +44,8 @@ int Simulate(const bs::CommandLine& cl) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
+    bs::HoldStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto parsed = bs::ParseCommandLine(args, error);
@@ -59,7 +69,8 @@ int main(int argc, char** argv) {
     if (cl.mode == bs::CommandLine::Mode::Validate) return Validate(cl);
     if (cl.mode == bs::CommandLine::Mode::Simulate) return Simulate(cl);
     bs::log::SetVerbose(cl.verbose);
-    if (!cl.replay.empty()) return bs::RunReplay(cl);
+    if (!cl.replay.empty() && cl.video.empty()) return bs::RunReplay(cl);
+    if (!cl.video.empty()) return bs::RunVideo(cl);
     if (!cl.screenshot.empty()) return bs::RunScreenshot(cl);
     // A demo is a headless round whether or not there is a display.
     if (cl.demo) return bs::RunDemo(cl);
@@ -67,3 +78,13 @@ int main(int argc, char** argv) {
     return bs::RunHeadless(cl);
 }
 
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory outside a step of the game (a step's own is logged where it
+        // happens): one line and a failure, not an abort.
+        std::fprintf(stderr, "bricksiege: out of memory\n");
+        return 1;
+    }
+}

@@ -1,5 +1,6 @@
 // What navigation costs.
-//   navmesh build: the floor below with its obstacles rasterised into one tile (scene load).
+//   navmesh build: the floor below with its obstacles rasterised into one tile (scene load);
+//                  and the largest builds the navmesh's limits let a level ask for.
 //   crowd:         4 and 50 NavMeshAgents walking across a 40 x 40 m floor with a few blocks in
 //                  the way, one NavigationSystem late update per iteration (Detour crowd step,
 //                  objects following their agents). Each agent paces a 14 m beat across one half
@@ -10,10 +11,14 @@
 //                  end, to show the crowd did not jam.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bench/BareRatio.h"
+#include "platform/engine/SharedFileCache.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -105,6 +110,44 @@ void BM_BuildNavMesh(benchmark::State& state) {
     for (auto _ : state) nav->Rebuild();
 }
 BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
+
+// The largest builds a level may ask for (NavMeshBackend.h's limits): one floor as wide as the
+// reach allows (256 x 256 m), or three floors 5 m apart, each as wide as the cells covered
+// allow. Every iteration builds afresh (the process keeps no earlier mesh). "peak_MB" is how far
+// the process's peak resident memory rose over the run; run this one alone to read it.
+void BM_BuildLargestLegalNavMesh(benchmark::State& state) {
+    const int floors = static_cast<int>(state.range(0));
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    WorldConfig config;
+    config.seed = 3;
+    World world(config);
+    NavBuildSettings settings;
+    // Each floor is a box: its top and bottom faces cover its area twice each.
+    const double cellsEach = static_cast<double>(kMaxNavRasterCells) * 0.97 / (4.0 * floors);
+    const float side = std::min(2 * kMaxNavReach - 0.01f,
+                                static_cast<float>(std::sqrt(cellsEach)) * settings.cellSize - settings.cellSize);
+    for (int i = 0; i < floors; ++i) {
+        SceneObject& floor = world.CreateObject("floor");
+        floor.SetPosition(Vec3(0, -0.5f + 5.0f * static_cast<float>(i), 0));
+        auto& f = floor.Add<BoxCollider>();
+        f.size = Vec3(side, 1, side);
+        f.walkable = true;
+    }
+    auto* nav = world.System<NavigationSystem>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearSharedFileCaches();
+        state.ResumeTiming();
+        nav->Rebuild();
+    }
+    if (!nav->hasNavMesh()) state.SkipWithError("no navmesh: the build was refused or failed");
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    state.counters["side_m"] = side;
+    state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_BuildLargestLegalNavMesh)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Crowd(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -6,6 +6,11 @@
 //       overlaps in a byte per pair to find the ones that began: the same logical work without
 //       Bullet. The ratio is the counter "x_bare"; "began_per_step" (engine) and
 //       "bare_began_per_step" should come out close, showing both sides see the same contacts.
+//       Argument: the contact shortcuts on (1) or off (0, every contact test goes to Bullet).
+//   blades through bodies: 40 turned box triggers swung on arcs through 40 kinematic capsule
+//       bodies (a soldier's blade and a worker's body), one fixed step per iteration, with the
+//       contact shortcuts on (1) or off (0); "library_tests_per_step" counts the contact tests
+//       left to Bullet. The shortcuts must make the step clearly cheaper to be worth keeping.
 //   brick walls: a settled wall of dynamic bricks on the ground with kinematic walkers crossing
 //       trigger zones, through whole frames (the solver's share; no bare counterpart).
 #include <benchmark/benchmark.h>
@@ -91,9 +96,18 @@ double BareTriggerNanos(double& beganPerPass) {
     return nanos;
 }
 
+// What the contact tests cost per step, and how many went to Bullet.
+void CountContactTests(benchmark::State& state, const PhysicsSystem& physics, PhysicsSystem::ContactTests before) {
+    const PhysicsSystem::ContactTests after = physics.contactTests();
+    const auto perStep = [&](int64_t n) { return static_cast<double>(n) / static_cast<double>(state.iterations()); };
+    state.counters["shortcut_tests_per_step"] = perStep(after.shortcut - before.shortcut);
+    state.counters["library_tests_per_step"] = perStep(after.library - before.library);
+}
+
 void BM_MoversThroughTriggers(benchmark::State& state) {
     World world(WorldConfig{});
     auto* physics = world.System<PhysicsSystem>();
+    physics->contactShortcuts = state.range(0) != 0;
     for (Vec3 c : TriggerCentres()) {
         SceneObject& zone = world.CreateObject("zone");
         zone.SetPosition(c);
@@ -122,14 +136,64 @@ void BM_MoversThroughTriggers(benchmark::State& state) {
 
     double bareBegan = 0;
     const double bare = BareTriggerNanos(bareBegan);
+    const PhysicsSystem::ContactTests before = physics->contactTests();
     bench::TimeAgainstBare(state, bare, step);
+    CountContactTests(state, *physics, before);
 
     long began = 0;
     for (TriggerTally* tally : tallies) began += tally->began;
     state.counters["began_per_step"] = static_cast<double>(began) / static_cast<double>(state.iterations());
     state.counters["bare_began_per_step"] = bareBegan;
 }
-BENCHMARK(BM_MoversThroughTriggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoversThroughTriggers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// --- blades through bodies ---------------------------------------------------------------------
+
+constexpr int kBlades = 40;
+
+void BM_BladesThroughBodies(benchmark::State& state) {
+    World world(WorldConfig{});
+    auto* physics = world.System<PhysicsSystem>();
+    physics->contactShortcuts = state.range(0) != 0;
+    std::vector<SceneObject*> bodies, blades;
+    for (int i = 0; i < kBlades; ++i) {
+        const Vec3 at(static_cast<float>(i % 8) * 3 - 10.5f, 0, static_cast<float>(i / 8) * 3 - 6);
+        SceneObject& body = world.CreateObject("body");
+        body.SetPosition(at);
+        auto& capsule = body.Add<CapsuleCollider>();
+        capsule.radius = 0.4f;
+        capsule.height = 2;
+        capsule.center = Vec3(0, 1, 0);
+        body.Add<Rigidbody>().isKinematic = true;
+        bodies.push_back(&body);
+        SceneObject& blade = world.CreateObject("blade");
+        auto& box = blade.Add<BoxCollider>();
+        box.size = Vec3(0.08f, 0.9f, 0.2f);
+        box.isTrigger = true;
+        blades.push_back(&blade);
+    }
+    float t = 0;
+    auto step = [&] {
+        t += kStep;
+        for (int i = 0; i < kBlades; ++i) {
+            const auto k = static_cast<size_t>(i);
+            const float phase = 3 * t + 0.7f * static_cast<float>(i);
+            // Each blade swings about a point beside its body, in and out of the capsule.
+            const Vec3 pivot = bodies[k]->position() + Vec3(0.9f, 1.2f, 0);
+            const float swing = 1.2f * std::sin(phase);
+            blades[k]->SetPosition(pivot + Vec3(-0.6f * std::cos(swing), -0.5f * std::sin(swing), 0.3f * std::sin(swing)));
+            blades[k]->SetRotation(QuatFromEuler(Vec3(40 * std::sin(swing), 25 * static_cast<float>(i % 5), 70 * swing)));
+            // The bodies turn on the spot now and then.
+            if (i % 3 == 0) bodies[k]->SetRotation(QuatFromEuler(Vec3(0, 30 * phase, 0)));
+        }
+        physics->FixedStep(kStep);
+    };
+    for (int i = 0; i < 10; ++i) step();
+    const PhysicsSystem::ContactTests before = physics->contactTests();
+    for (auto _ : state) step();
+    CountContactTests(state, *physics, before);
+}
+BENCHMARK(BM_BladesThroughBodies)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // --- brick walls -------------------------------------------------------------------------------
 

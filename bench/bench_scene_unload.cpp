@@ -4,8 +4,9 @@
 //   spread: a grid 2 m apart, no two touching. "us_per_collider" stays about flat from 1,000 to
 //       5,000: the unload is linear (it was quadratic when colliders left one at a time).
 //   piled: all at the object's origin, N(N-1)/2 broadphase pairs (12.5 million for 5,000, the
-//       case that took 175 s). The unload is then linear in colliders plus pairs: "ns_per_pair"
-//       stays about flat instead.
+//       case that took 175 s). The unload is then linear in colliders plus pairs, each pair
+//       removed through the pair cache's hash: "ns_per_pair" was 10 for 1,000 and 52 for 5,000
+//       (0.65 s), the rise being the hash's cache misses once its tables outgrow the caches.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

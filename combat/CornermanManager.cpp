@@ -348,7 +348,7 @@ void CornermanManager::Hit() {
     CornermanManager* t = SoldierOf(target);
     if (!t) return;
     if (t->life >= 1) t->TakeBlow(*this, gameObject(), 1);
-    PlaySound(world(), Sound::MeleeHit);
+    PlaySound(world(), Sound::MeleeHit, t->gameObject().position());
     if (t->life <= 0) t->Die(*this);
 }
 

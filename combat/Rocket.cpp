@@ -30,7 +30,7 @@ void Rocket::OnFrame() {
         shooting = false;
         SceneObject* copy = world().Instantiate(rocketPrefab, rocketPos.Get());
         rocket = copy;
-        PlaySound(world(), Sound::RocketShot);
+        PlaySound(world(), Sound::RocketShot, copy ? copy->position() : gameObject().position());
         if (particlePos) world().Instantiate(particle, particlePos.Get());
         // Counted as fired even when a reference below is missing, so that a broken template
         // makes one projectile and not one per frame.
@@ -71,7 +71,7 @@ void Rocket::OnFrame() {
     if (left.x * left.x + left.y * left.y + left.z * left.z >= kArrivedSq || summon != 1) return;
     if (!target->CompareTag(tags::kBlue) && !target->CompareTag(tags::kGreen)) return;
     if (auto* look = p.Get<MeshRenderer>()) look->SetEnabled(false);
-    PlaySound(world(), Sound::RocketHit);
+    PlaySound(world(), Sound::RocketHit, target->position());
     if (Weapon* w = p.Get<Weapon>(); w && w->rocketParticle) w->rocketParticle->SetActive(false);
     if (!owner) return;
     if (CornermanManager* victim = target->Get<CornermanManager>()) {

@@ -60,7 +60,7 @@ void Weapon::OnTrigger(Collider& other) {
 
     if (core->life > 0) {
         core->life -= ranged ? kProjectileDamage : kBladeDamage;
-        PlaySound(world(), Sound::CoreHit);
+        PlaySound(world(), Sound::CoreHit, struck.position());
         // A core set up without a full life shows an empty bar rather than dividing by zero.
         SetFill(bar, core->baseLife != 0 ? core->life / core->baseLife : 0.0f);
         Flash(image);

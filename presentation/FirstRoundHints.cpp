@@ -23,7 +23,7 @@ const char* FirstRoundHints::HintName(Hint hint) {
 void FirstRoundHints::OnFirstFrame() {
     // Panels left on in the data file would show before the round starts.
     SetPanels(Hint::None);
-    shown_ = Hint::None;
+    shown_ = onScreen_ = Hint::None;
     done_ = world().settings.GetInt(names::kHintsDoneKey, 0) != 0;
     if (done_) return;
     MyGameManager* m = world().FindFirst<MyGameManager>();
@@ -50,24 +50,31 @@ void FirstRoundHints::OnLate() {
     const MyGameManager* m = manager_.Get();
     const AIManager* w = worker_.Get();
     if (!m || !w) {
-        Show(Hint::None);
+        shown_ = Hint::None;
+        UpdatePanel(false);
         return;
     }
     if (w->cornermenID > soldiersAtStart_) {
         done_ = true;
-        Show(Hint::None);
+        shown_ = Hint::None;
+        UpdatePanel(false);
         world().settings.SetInt(names::kHintsDoneKey, 1);
         // A failed save is logged by the store and ends the run with an error, as for the level.
         world().settings.Save();
         return;
     }
-    Show(m->gameState == GameState::Start ? Choose(*w) : Hint::None);
+    const bool playing = m->gameState == GameState::Start;
+    shown_ = playing ? Choose(*w) : Hint::None;
+    UpdatePanel(playing);
 }
 
-void FirstRoundHints::Show(Hint hint) {
-    if (hint == shown_) return;
-    shown_ = hint;
-    SetPanels(hint);
+void FirstRoundHints::UpdatePanel(bool holdAllowed) {
+    const double now = time().time;
+    if (shown_ == onScreen_) return;
+    if (shown_ == Hint::None && holdAllowed && now - onScreenSince_ < minShownSeconds) return;
+    onScreen_ = shown_;
+    onScreenSince_ = now;
+    SetPanels(onScreen_);
 }
 
 void FirstRoundHints::SetPanels(Hint hint) {
@@ -81,7 +88,8 @@ void FirstRoundHints::Describe(TypeBuilder<FirstRoundHints>& t) {
     t.Field("moveHint", &H::moveHint)
         .Field("chopHint", &H::chopHint)
         .Field("padHint", &H::padHint)
-        .Field("movedDistance", &H::movedDistance);
+        .Field("movedDistance", &H::movedDistance)
+        .Field("minShownSeconds", &H::minShownSeconds);
 }
 
 BS_REGISTER_COMPONENT(FirstRoundHints)

@@ -8,19 +8,22 @@ bs_packages=(
   libimgui-dev libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
 )
-# The tests, the benchmarks and the balance report (Debian's Python 3 with matplotlib); lld
-# links them faster.
-bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld)
+# The tests, the benchmarks, the balance report (Debian's Python 3 with matplotlib) and --video
+# (Debian's ffmpeg encodes); lld links them faster.
+bs_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-matplotlib lld ffmpeg)
 # The second compiler CI builds the game with (.ci/clang.sh).
 bs_clang_packages=(clang)
 # The static checks CI runs on changed sources (.ci/tidy.sh).
 bs_tidy_packages=(clang-tidy)
+# A one-node cluster for the simulator's array job (.ci/cluster.sh).
+bs_cluster_packages=(slurm-wlm munge)
 # The fuzz harnesses (tools/fuzz.sh) build with clang and its libFuzzer runtime.
 bs_fuzz_packages=(clang libclang-rt-14-dev)
 # The browser build (./web.sh): the compiler, the tools that unpack the libraries' source
-# packages and the browser its tests drive. The test driver comes through npm (web.sh installs
-# Debian's npm where no node brought its own).
-bs_web_packages=(emscripten dpkg-dev chromium)
+# packages, the font cutter, the compressor and the icon painter of the page's files, and the
+# browser its tests drive. The test driver comes through npm (web.sh installs Debian's npm where
+# no node brought its own).
+bs_web_packages=(emscripten dpkg-dev fonttools brotli imagemagick chromium)
 
 # Installs the packages named (default: the game's) that are missing.
 bs_install_deps() {
@@ -34,8 +37,10 @@ bs_install_deps() {
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "Missing packages; as root, run: apt-get install -y ${missing[*]}" >&2
+    # Only a sudo that may run without asking: a prompt, or sudo's refusal after one, says less
+    # than the line below.
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
+      echo "Missing packages; as root (or with sudo), run: apt-get install -y ${missing[*]}" >&2
       return 1
     fi
     sudo="sudo"

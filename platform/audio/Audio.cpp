@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/render/Camera.h"
 
 namespace bs {
 
@@ -21,6 +22,7 @@ const char* SoundName(Sound sound) {
         case Sound::CoreHit: return "corehit";
         case Sound::Victory: return "victory";
         case Sound::Defeat: return "defeat";
+        case Sound::CoreAlarm: return "corealarm";
         case Sound::Count: break;
     }
     return "?";
@@ -43,11 +45,31 @@ std::unique_ptr<Audio> Audio::Make(World& world, const WorldConfig& config) {
     return audio;
 }
 
-void Audio::Play(Sound sound) {
+void Audio::Play(Sound sound) { Send(sound, 1.0f); }
+
+void Audio::Play(Sound sound, Vec3 where) {
+    cues_[cueCount_ % kCueCapacity] = Cue{sound, where};
+    ++cueCount_;
+    if (sink_) Send(sound, GainAt(where));
+}
+
+void Audio::Send(Sound sound, float share) {
     if (!sink_ || muted_) return;
-    const float gain = volume();
+    const float gain = volume() * share;
     if (gain <= 0) return;
     sink_->Play(sound, gain);
+}
+
+float Audio::Attenuation(float distance) {
+    if (!(distance > kFullGainDistance)) return 1.0f;
+    constexpr float kRolloff = 4;
+    return kFullGainDistance / (kFullGainDistance + kRolloff * (distance - kFullGainDistance));
+}
+
+float Audio::GainAt(Vec3 where) const {
+    const Camera* listener = Camera::Current(world());
+    if (!listener) return 1.0f;
+    return Attenuation(glm::length(where - listener->gameObject().position()));
 }
 
 float Audio::volume() const {
@@ -70,6 +92,10 @@ void Audio::SetSoundOn(bool on) {
 
 void PlaySound(World& world, Sound sound) {
     if (Audio* audio = world.System<Audio>()) audio->Play(sound);
+}
+
+void PlaySound(World& world, Sound sound, Vec3 where) {
+    if (Audio* audio = world.System<Audio>()) audio->Play(sound, where);
 }
 
 // It takes no part in the frame: effects are raised by the game as they happen.

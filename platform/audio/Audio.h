@@ -2,10 +2,13 @@
 // Short sound effects. The game raises a Sound at the moment it happens (one call, see PlaySound);
 // the Audio service turns the "sound" setting and the mute switch into a gain and hands the effect
 // to its sink: the audio device when there is one, a recording sink in tests, else nothing.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
@@ -21,6 +24,7 @@ enum class Sound {
     CoreHit,     // a base core takes damage
     Victory,     // the round is won
     Defeat,      // the round is lost
+    CoreAlarm,   // the player's core is under attack (once a round, with the warning on screen)
     Count
 };
 
@@ -63,6 +67,31 @@ public:
 
     /// Plays `sound` at the current volume (nothing when muted, at volume 0, or without a sink).
     void Play(Sound sound);
+    /// Plays `sound` raised at `where`: quieter the farther it is from the camera that draws the
+    /// scene (Attenuation), and kept as a cue for what the player sees (cues()).
+    void Play(Sound sound, Vec3 where);
+
+    /// The share of the volume a sound at `distance` metres from the listener gets: full up to
+    /// kFullGainDistance (about where the play camera hangs over the player's worker), then
+    /// falling as the inverse of the distance, four times as steeply as in open air, so that
+    /// the computer workers' effects across the field stay clearly under the player's own.
+    static constexpr float kFullGainDistance = 18;
+    static float Attenuation(float distance);
+    /// The attenuation of a sound at `where` for the camera drawing the scene now (1 without one).
+    float GainAt(Vec3 where) const;
+
+    /// A sound raised at a place, for the effects that show it (a puff, sparks). Headless worlds
+    /// keep them too: they are what happened, heard or not.
+    struct Cue {
+        Sound sound = Sound::Count;
+        Vec3 where{0};
+    };
+    static constexpr int kCueCapacity = 64;
+    /// How many cues have been raised in this world so far.
+    uint64_t cueCount() const { return cueCount_; }
+    /// Cue number `n` (0-based, counting every cue raised). Only the last kCueCapacity are kept:
+    /// a reader that fell further behind skips to the oldest kept.
+    const Cue& cue(uint64_t n) const { return cues_[n % kCueCapacity]; }
 
     /// 0..1 from the "sound" setting.
     float volume() const;
@@ -84,12 +113,18 @@ public:
     void Shutdown() override { sink_.reset(); }
 
 private:
+    void Send(Sound sound, float gain);
+
     std::unique_ptr<AudioSink> sink_;
+    std::array<Cue, kCueCapacity> cues_{};
+    uint64_t cueCount_ = 0;
     bool muted_ = false;
     float volumeBeforeOff_ = 1;
 };
 
 /// Raises `sound` in `world` (a no-op for a world without the service).
 void PlaySound(World& world, Sound sound);
+/// Raises `sound` at `where`: heard by distance to the camera, and kept as a cue (Audio::Play).
+void PlaySound(World& world, Sound sound, Vec3 where);
 
 }  // namespace bs

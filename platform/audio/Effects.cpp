@@ -112,6 +112,13 @@ std::vector<float> MakeEffect(Sound sound, int rate) {
                 AddSweep(out, rate, 0.16f * static_cast<float>(i), i == 3 ? 0.5f : 0.25f, notes[i], notes[i] * 0.98f, 0.7f, i == 3 ? 3.5f : 7.0f);
             break;
         }
+        case Sound::CoreAlarm:  // three urgent two-tone beeps, high then low
+            for (int i = 0; i < 3; ++i) {
+                const float at = 0.2f * static_cast<float>(i);
+                AddSweep(out, rate, at, 0.09f, 988, 988, 0.7f, 6);
+                AddSweep(out, rate, at + 0.09f, 0.09f, 740, 740, 0.7f, 6);
+            }
+            break;
         case Sound::Count: break;
     }
     Finish(out, rate, 0.8f);
@@ -136,8 +143,11 @@ void Mixer::Start(Sound sound, float gain) {
 }
 
 void Mixer::Mix(float* out, int count) {
-    // The limiter comes back to full gain over about a tenth of a second.
-    const float recover = 10.0f / static_cast<float>(sampleRate_);
+    const float rate = static_cast<float>(sampleRate_);
+    // The gain follows the loudness with a 2 ms attack and comes back over about a tenth of a
+    // second: smooth enough that it never cuts a wave's crest flat.
+    const float attack = 1.0f - std::exp(-1.0f / (0.002f * rate));
+    const float release = 10.0f / rate;
     for (int i = 0; i < count; ++i) {
         float sum = 0;
         for (Voice& v : voices_) {
@@ -145,10 +155,22 @@ void Mixer::Mix(float* out, int count) {
             sum += v.gain * (*v.samples)[v.at];
             if (++v.at >= v.samples->size()) v = Voice{};
         }
-        if (std::fabs(sum) * limit_ > kCeiling) limit_ = kCeiling / std::fabs(sum);
-        out[i] = std::clamp(sum * limit_, -kCeiling, kCeiling);
-        limit_ += (1.0f - limit_) * recover;
+        const float level = std::fabs(sum);
+        const float wanted = level > kKnee ? kKnee / level : 1.0f;
+        limit_ += (wanted - limit_) * (wanted < limit_ ? attack : release);
+        out[i] = SoftCeiling(sum * limit_);
     }
+}
+
+float Mixer::SoftCeiling(float x) {
+    const float level = std::fabs(x);
+    if (level <= kKnee) return x;
+    // Above the knee the curve bends over towards the ceiling and never reaches it: what the
+    // gain's attack lets through is rounded, not clipped. u / (1 + u) leaves the knee at the
+    // slope it arrives with and, unlike tanh, still rises in float far above full scale.
+    const float room = kCeiling - kKnee;
+    const float u = (level - kKnee) / room;
+    return std::copysign(kKnee + room * u / (1 + u), x);
 }
 
 int Mixer::playing() const {

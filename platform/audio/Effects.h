@@ -15,17 +15,24 @@ class Mixer {
 public:
     /// The most effects heard at once; a new one beyond it replaces the oldest.
     static constexpr int kVoices = 8;
-    /// Each voice's share of full scale: two effects at full volume overlap without limiting.
+    /// Each voice's share of full scale: an effect at full volume peaks at about half of it, so
+    /// only several loud effects at once reach the limiter.
     static constexpr float kVoiceGain = 0.6f;
-    /// The limiter holds the mix at or below this.
+    /// The limiter holds the mix below this.
     static constexpr float kCeiling = 0.95f;
+    /// Up to this level the mix passes unchanged; above it the limiter's gain and a soft curve
+    /// take over.
+    static constexpr float kKnee = 0.8f;
 
     explicit Mixer(int sampleRate);
     /// Starts `sound` at `gain` (0..1).
     void Start(Sound sound, float gain);
-    /// Writes `count` mono samples. The sum of the voices goes through a limiter: the output
-    /// never leaves [-kCeiling, kCeiling], however many loud effects overlap.
+    /// Writes `count` mono samples. The sum of the voices goes through a smooth limiter: the
+    /// output stays inside (-kCeiling, kCeiling), however many loud effects overlap, and its
+    /// crests stay round (no run of samples held flat at a ceiling).
     void Mix(float* out, int count);
+    /// The limiter's last stage: `x` unchanged up to kKnee, then bent towards kCeiling.
+    static float SoftCeiling(float x);
     int playing() const;
     int sampleRate() const { return sampleRate_; }
 
@@ -40,7 +47,7 @@ private:
     std::vector<float> clips_[static_cast<int>(Sound::Count)];
     Voice voices_[kVoices];
     unsigned serial_ = 0;
-    // The limiter's gain: drops at once to keep a peak in range, recovers slowly.
+    // The limiter's gain: follows loud passages down quickly, recovers slowly.
     float limit_ = 1.0f;
 };
 

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
@@ -58,6 +57,11 @@ SharedDisplayNames& DisplayNames() {
 
 std::map<std::string, Assets::FileChecker>& FolderCheckers() {
     static std::map<std::string, Assets::FileChecker> checkers;
+    return checkers;
+}
+
+std::vector<Assets::BuildChecker>& BuildCheckers() {
+    static std::vector<Assets::BuildChecker> checkers;
     return checkers;
 }
 
@@ -269,9 +273,23 @@ struct Assets::BuildPlan {
         // The texts in the value that are ids of the build: named[firstNamed, endNamed).
         int firstNamed = 0, endNamed = 0;
     };
+    // Where a component is written: its checks name it there.
+    struct Written {
+        const TypeInfo* type;
+        int scope;
+        int at;
+    };
+    // A field the component's type may need (FieldInfo::required) that the file gives no value
+    // other than null; whether the component needs it is judged on what a build read.
+    struct Unset {
+        int component;
+        const FieldInfo* field;
+    };
     std::vector<Step> steps;
     std::vector<std::string> texts;
     std::vector<Field> fields;
+    std::vector<Written> written;  // by component
+    std::vector<Unset> unset;      // in component order, then the type's field order
     Scopes scopes;
     // A text of a field's value (in one of the files below) and the object it names, looked up
     // once the whole file was read: making a level reads a thousand references.
@@ -409,6 +427,7 @@ public:
             if (f.value) b.LookUpTexts(*f.value, f.scope);
             f.endNamed = static_cast<int>(plan->named.size());
         }
+        b.FindUnset();
         return plan;
     }
 
@@ -493,6 +512,18 @@ private:
             place = std::make_shared<const DataPlace>(DataPlace{Display(scope), std::move(pointer)});
         }
         plan_.fields.push_back({c, f, value, scope, at, key, std::move(place)});
+    }
+
+    // Lists the fields components may need that the file, overrides included, leaves out.
+    void FindUnset() {
+        std::vector<std::pair<int, const FieldInfo*>> given;
+        for (const Assets::BuildPlan::Field& f : plan_.fields)
+            if (f.value && !f.value->is_null() && f.field->required) given.emplace_back(f.component, f.field);
+        std::sort(given.begin(), given.end());
+        for (size_t c = 0; c < plan_.written.size(); ++c)
+            for (const FieldInfo& f : plan_.written[c].type->fields)
+                if (f.required && !std::binary_search(given.begin(), given.end(), std::make_pair(static_cast<int>(c), &f)))
+                    plan_.unset.push_back({static_cast<int>(c), &f});
     }
 
     // Every text in `j` that is an id of `scope`, with the object it names.
@@ -647,6 +678,7 @@ void PlanBuilder::AddComponents(const Json* list, int at, int scope, int o) {
         if (!Within(static_cast<size_t>(plan_.components) + 1, AssetLimits::kComponentsPerBuild, "components")) return;
         AddStep(Kind::Component, o).type = type;
         const int c = plan_.components++;
+        plan_.written.push_back({type, scope, cat});
         made_[static_cast<size_t>(o)].components.emplace_back(type, c);
         given_.clear();
         for (const auto& [key, value] : Members(cj)) {
@@ -809,6 +841,7 @@ void PlanBuilder::ApplyOverride(const std::string& key, const Json& value, int a
 struct Assets::BuildScratch {
     std::vector<SceneObject*> objects;  // in making order
     std::vector<Component*> components;
+    std::vector<const Component*> checked;  // the components as the build checkers take them
 };
 
 Assets::Assets(World& world) : world_(world) {}
@@ -816,7 +849,8 @@ Assets::~Assets() = default;
 
 // Makes a plan's objects in the world, the one way every build takes (the first of a file and
 // each copy after): the objects and components are made first, then every field is read (so that
-// references can point anywhere in the file), then the creation steps run.
+// references can point anywhere in the file), then what was made is checked whole (the build
+// checkers, the fields components need), then the creation steps run.
 class AssetBuilder {
 public:
     AssetBuilder(Assets& assets, World& world, std::vector<AssetProblem>& problems)
@@ -830,9 +864,15 @@ public:
     AssetBuilder(const AssetBuilder&) = delete;
     AssetBuilder& operator=(const AssetBuilder&) = delete;
 
-    // Makes `plan` under `parent` (or at the root) and reads its fields; true when every field
-    // read. Everything made is removed again when a field could not be read, when the making
-    // failed half-way (out of memory) or when `keep` is false (a plan with problems, a check).
+    // A build of a template that other files may place and complete: when `placed` (asked at
+    // most once, and only when a field is missing) says they do, the fields its components
+    // need are left to them.
+    void LeaveRequiredToPlacersIf(std::function<bool()> placed) { placed_ = std::move(placed); }
+
+    // Makes `plan` under `parent` (or at the root), reads its fields and checks what was made;
+    // true when every field read and every check passed. Everything made is removed again when
+    // one did not, when the making failed half-way (out of memory) or when `keep` is false (a
+    // plan with problems, a check).
     bool Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep);
     // Makes `file` (parsed as `doc`) under `parent` from `plan`, else from the plan the process
     // shares, else from one read from the file now (shared once it read and made without a
@@ -849,6 +889,12 @@ public:
 private:
     void MakeObjects(const Assets::BuildPlan& plan, SceneObject* parent);
     bool ReadFields(const Assets::BuildPlan& plan);
+    // Runs the build checkers over what was made and looks for the fields each component needs
+    // (FieldInfo::required), with every field read.
+    bool CheckComponents(const Assets::BuildPlan& plan);
+    // One problem of the build at `pointer` in the file of `scope`; false once the build has
+    // reported as many as it may (the line saying so is the last).
+    bool Report(const Assets::BuildPlan& plan, int scope, std::string pointer, std::string text);
     // Removes every object made so far, without any step having run.
     void Discard(const Assets::BuildPlan& plan);
 
@@ -867,17 +913,25 @@ private:
     std::unique_ptr<Assets::BuildScratch> scratch_;
     std::vector<SceneObject*>& objects_;
     std::vector<Component*>& components_;
+    std::function<bool()> placed_;
+    size_t reported_ = 0;
 };
 
 bool AssetBuilder::Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep) {
     bool ok = false;
+    reported_ = 0;
     try {
         objects_.reserve(static_cast<size_t>(plan.objects));
         components_.reserve(static_cast<size_t>(plan.components));
         MakeObjects(plan, parent);
         ok = ReadFields(plan);
+        // A field read badly leaves its default, which the checks would only report again.
+        if (ok) ok = CheckComponents(plan);
     } catch (const std::bad_alloc&) {
-        problems_.push_back({assets_.DisplayName(plan.files.front()), "", "out of memory while building"});
+        // The caller says so in its own words (a load in one problem, `validate` in one line of
+        // its own); what was made goes first.
+        Discard(plan);
+        throw;
     } catch (const std::exception& e) {
         problems_.push_back({assets_.DisplayName(plan.files.front()), "", std::string("cannot be built: ") + e.what()});
     }
@@ -901,7 +955,8 @@ bool AssetBuilder::MakeFile(const fs::path& file, const Json& doc, PlanBuilder::
         if (read) Assets::Share(file, plan);
         return true;
     } catch (const std::bad_alloc&) {
-        // Reading the plan ran out: nothing was made yet (making cleans up after itself).
+        // Reading the plan or making it ran out: nothing made is left (making cleans up after
+        // itself).
         problems_.push_back({assets_.DisplayName(file), "", "out of memory while building"});
         return false;
     }
@@ -929,7 +984,6 @@ void AssetBuilder::MakeObjects(const Assets::BuildPlan& plan, SceneObject* paren
 
 bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
     bool ok = true;
-    size_t reported = 0;
     BuildContext ctx(assets_, plan, objects_);
     for (const Assets::BuildPlan::Field& f : plan.fields) {
         Component& c = *components_[static_cast<size_t>(f.component)];
@@ -948,10 +1002,6 @@ bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
         if (f.place) f.field->locate(c, f.place);
         if (!e) continue;
         ok = false;
-        if (++reported > AssetLimits::kProblems) {
-            problems_.push_back({assets_.DisplayName(plan.files.front()), "", TooManyProblems()});
-            break;
-        }
         std::string pointer = PointerOf(plan.pointers, f.at), text = *e;
         if (f.key) pointer += "/" + PointerToken(*f.key);
         // Errors inside lists come back as "/3: problem".
@@ -961,10 +1011,52 @@ bool AssetBuilder::ReadFields(const Assets::BuildPlan& plan) {
             pointer += text.substr(0, sep);
             text = text.substr(sep + 2);
         }
-        const fs::path& file = plan.files[static_cast<size_t>(plan.scopes.FileOf(f.scope))];
-        problems_.push_back({assets_.DisplayName(file), std::move(pointer), std::move(text)});
+        if (!Report(plan, f.scope, std::move(pointer), std::move(text))) break;
     }
     return ok;
+}
+
+bool AssetBuilder::CheckComponents(const Assets::BuildPlan& plan) {
+    bool ok = true;
+    if (!BuildCheckers().empty()) {
+        std::vector<const Component*>& made = scratch_->checked;
+        made.assign(components_.begin(), components_.end());
+        for (Assets::BuildChecker check : BuildCheckers())
+            if (auto blame = check(made)) {
+                ok = false;
+                const Assets::BuildPlan::Written& w = plan.written.at(blame->first);
+                Report(plan, w.scope, PointerOf(plan.pointers, w.at), std::move(blame->second));
+            }
+        made.clear();
+    }
+    for (const Assets::BuildPlan::Unset& u : plan.unset) {
+        const Component& c = *components_[static_cast<size_t>(u.component)];
+        // A component switched off in its file does not run, so needs none of its fields.
+        if (!c.enabled() || !u.field->required(c)) continue;
+        if (placed_) {
+            const bool leftToPlacers = placed_();
+            placed_ = [leftToPlacers] { return leftToPlacers; };
+            if (leftToPlacers) return ok;
+        }
+        ok = false;
+        const Assets::BuildPlan::Written& w = plan.written[static_cast<size_t>(u.component)];
+        if (!Report(plan, w.scope, PointerOf(plan.pointers, w.at),
+                    c.type().name + " needs \"" + u.field->name +
+                        "\" (here, or in the \"with\" of a file that places this one)"))
+            break;
+    }
+    return ok;
+}
+
+bool AssetBuilder::Report(const Assets::BuildPlan& plan, int scope, std::string pointer, std::string text) {
+    if (++reported_ > AssetLimits::kProblems) {
+        if (reported_ == AssetLimits::kProblems + 1)
+            problems_.push_back({assets_.DisplayName(plan.files.front()), "", TooManyProblems()});
+        return false;
+    }
+    const fs::path& file = plan.files[static_cast<size_t>(plan.scopes.FileOf(scope))];
+    problems_.push_back({assets_.DisplayName(file), std::move(pointer), std::move(text)});
+    return true;
 }
 
 void AssetBuilder::Discard(const Assets::BuildPlan& plan) {
@@ -984,6 +1076,8 @@ void AssetBuilder::Discard(const Assets::BuildPlan& plan) {
 // --- Assets ----------------------------------------------------------------------------------
 
 void Assets::RegisterFolderChecker(const std::string& folder, FileChecker checker) { FolderCheckers()[folder] = checker; }
+
+void Assets::RegisterBuildChecker(BuildChecker checker) { BuildCheckers().push_back(checker); }
 
 std::optional<fs::path> Assets::FindTemplate(std::string_view name) const {
     if (const TemplateFile* t = FindTemplateFile(name)) return t->file;
@@ -1091,15 +1185,13 @@ const nlohmann::json* Assets::Load(const fs::path& file, std::vector<AssetProble
     const FileStamp stamp = FileStamp::Of(file);
     if (auto shared = SharedDocuments().Find(key, stamp)) return (cache_[key] = std::move(shared)).get();
     try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            problems.push_back({DisplayName(file), "", "cannot be read"});
+        std::string text, why;
+        if (!ReadRegularFile(file, kMaxDataFileBytes, text, why)) {
+            problems.push_back({DisplayName(file), "", "cannot be read: " + why});
             return nullptr;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         JsonError error;
-        auto doc = ParseJson(text.str(), error);
+        auto doc = ParseJson(text, error);
         if (!doc) {
             problems.push_back({DisplayName(file), error.pointer, error.problem});
             return nullptr;
@@ -1185,11 +1277,10 @@ std::vector<fs::path> Assets::FilesPlacing(const fs::path& file, const fs::path&
          it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         if (FolderCheckers().contains(it->path().parent_path().filename().string())) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text, why;
         JsonError error;
-        if (auto doc = ParseJson(text.str(), error)) {
+        if (!ReadRegularFile(it->path(), kMaxDataFileBytes, text, why)) continue;
+        if (auto doc = ParseJson(text, error)) {
             std::set<std::string> names;
             CollectPlaced(*doc, names);
             if (!names.empty()) placers.emplace_back(it->path(), std::move(names));
@@ -1226,26 +1317,26 @@ std::vector<fs::path> Assets::AllFiles() const {
 
 std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path& root) {
     std::vector<AssetProblem> problems;
-    try {
-        WorldConfig config;
-        config.assetsDir = root;
-        config.storage = false;
-        World scratch(config);
-        Assets& a = scratch.assets;
-        const Json* doc = a.Load(file, problems);
-        if (!doc) return problems;
-        std::string folder = file.parent_path().filename().string();
-        if (auto it = FolderCheckers().find(folder); it != FolderCheckers().end()) {
-            it->second(*doc, a.DisplayName(file), problems);
-            return problems;
-        }
-        // Built as a load builds it, into the scratch world, and removed again: no creation step
-        // runs.
-        bool clean = true;
-        if (auto plan = PlanBuilder::Read(a, file, *doc, PlanBuilder::Shape::Either, problems, clean))
-            AssetBuilder(a, scratch, problems).Make(*plan, nullptr, false);
-    } catch (const std::bad_alloc&) {
-        problems.push_back({file.string(), "", "out of memory while checking"});
+    WorldConfig config;
+    config.assetsDir = root;
+    config.storage = false;
+    World scratch(config);
+    Assets& a = scratch.assets;
+    const Json* doc = a.Load(file, problems);
+    if (!doc) return problems;
+    std::string folder = file.parent_path().filename().string();
+    if (auto it = FolderCheckers().find(folder); it != FolderCheckers().end()) {
+        it->second(*doc, a.DisplayName(file), problems);
+        return problems;
+    }
+    // Built as a load builds it, into the scratch world, and removed again: no creation step
+    // runs.
+    bool clean = true;
+    if (auto plan = PlanBuilder::Read(a, file, *doc, PlanBuilder::Shape::Either, problems, clean)) {
+        AssetBuilder b(a, scratch, problems);
+        // A template that other files place is checked whole through them.
+        b.LeaveRequiredToPlacersIf([&] { return !FilesPlacing(file, root).empty(); });
+        b.Make(*plan, nullptr, false);
     }
     return problems;
 }

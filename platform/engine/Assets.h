@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@
 
 namespace bs {
 
+class Component;
 class SceneObject;
 class World;
 struct DataPlace;
@@ -115,7 +117,8 @@ public:
     bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
 
     /// Checks a file (scene, template or animation controller) without keeping anything:
-    /// builds it into a scratch world and reports every problem found.
+    /// builds it into a scratch world and reports every problem found. A check that runs out of
+    /// memory throws std::bad_alloc, with nothing of it left, for the caller to say so once.
     static std::vector<AssetProblem> Validate(const std::filesystem::path& file, const std::filesystem::path& root);
     /// The object files under `root` that place the template `file` (a file of templates/ or
     /// levels/), directly or through other templates: a change to a template can break them.
@@ -130,6 +133,12 @@ public:
     using FileChecker = void (*)(const nlohmann::json& file, const std::string& displayName,
                                  std::vector<AssetProblem>& problems);
     static void RegisterFolderChecker(const std::string& folder, FileChecker checker);
+    /// A check of what a whole build made, once every field is read and before any creation
+    /// step runs (in a load and in `validate` alike): what only the objects together tell, such
+    /// as the work the navmesh would take on. Given the components made, in file order, it
+    /// returns the index of the one to blame and the problem, or nothing.
+    using BuildChecker = std::optional<std::pair<size_t, std::string>> (*)(const std::vector<const Component*>& made);
+    static void RegisterBuildChecker(BuildChecker checker);
 
     /// Forgets the files this world got, here and in the shared cache (tests that rewrite
     /// files): the next Load reads them again. Other worlds keep the copies they hold.

@@ -1,6 +1,7 @@
 #include "platform/engine/Component.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -40,6 +41,12 @@ bool Component::CallEntry(std::string_view name) {
 
 namespace detail {
 void ReportThrow(const Component& c, std::string_view step) noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        c.world().NoteOutOfMemory();
+    } catch (...) {
+    }
     ReportThrow(c.gameObject().name, c.type().name, step);
 }
 
@@ -53,6 +60,8 @@ void ReportThrow(std::string_view object, std::string_view component, std::strin
         line += ": ";
         try {
             throw;
+        } catch (const std::bad_alloc&) {
+            line += "out of memory";
         } catch (const std::exception& e) {
             line += e.what();
         } catch (...) {

@@ -23,6 +23,13 @@ bool KeyFromName(std::string_view name, Key& out);
 
 /// What the player does this frame, written by an input source (SDL or a script) at the start of
 /// the frame and read by the game. Positions in pixels, origin bottom-left.
+/// How far in from each edge of the screen a notch, rounded corners or a home bar reach, in
+/// pixels: the UI is laid out inside them.
+struct ScreenInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
+};
+
 struct Input {
     static constexpr int kMaxTouches = 10;
     int touchCount = 0;
@@ -43,6 +50,8 @@ struct Input {
     /// The on-screen or keyboard stick, each axis in -1..1.
     Vec2 joystick{0};
     Vec2 screenSize{1080, 1920};
+    /// Set by the platform that knows them (a browser page); none elsewhere.
+    ScreenInsets safeInsets;
 
     const Touch& GetTouch(int index) const { return touches[index]; }
     bool GetMouseButton(int button) const { return mouseHeld[button]; }

@@ -1,10 +1,24 @@
 #include "platform/engine/JsonReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace bs {
 namespace {
+
+const char* KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
 
 using Json = nlohmann::json;
 
@@ -129,6 +143,50 @@ std::optional<Json> ParseJson(std::string_view text, JsonError& error) {
         return std::nullopt;
     }
     return out;
+}
+
+}  // namespace bs
+
+namespace bs {
+
+bool ReadRegularFile(const std::filesystem::path& file, uintmax_t maxBytes, std::string& text, std::string& why) {
+    text.clear();
+    // Without O_NONBLOCK a named pipe with no writer would hold the open forever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = std::string("not a regular file (") + KindOfFile(st.st_mode) + ")";
+        ok = false;
+    } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        why = "larger than " + std::to_string(maxBytes) + " bytes";
+        ok = false;
+    }
+    // The size can change under us: read no more than the cap allows either way.
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ok = false;
+        } else if (text.size() + static_cast<size_t>(n) > maxBytes) {
+            why = "larger than " + std::to_string(maxBytes) + " bytes";
+            ok = false;
+        } else {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
 }
 
 }  // namespace bs

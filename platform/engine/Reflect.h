@@ -322,6 +322,9 @@ struct FieldInfo {
     std::string name;
     const char* kind;
     std::function<ReadResult(Component&, const Json&, ReadContext&)> read;
+    /// Set for a field the component cannot do without: once every field of a file is read, it
+    /// says whether this component (as read) needs the field given a value other than null.
+    std::function<bool(const Component&)> required = {};
     /// For a field that keeps where in its file it was (or would have been) read: hands that on.
     /// Empty for the others.
     std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> locate = {};
@@ -362,7 +365,7 @@ public:
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
                                          },
-                                         Locator(member), Comparer(member)});
+                                         {}, Locator(member), Comparer(member)});
         return *this;
     }
     /// A field whose value must also pass `check` once read (it names a data file, say), so that
@@ -376,7 +379,15 @@ public:
                                              if (auto e = FieldCodec<F>::Read(j, value, ctx)) return e;
                                              return check(value, ctx);
                                          },
-                                         Locator(member), Comparer(member)});
+                                         {}, Locator(member), Comparer(member)});
+        return *this;
+    }
+    /// Marks the field listed last as one the component needs from its file (a template it
+    /// places, its team): a load or `validate` of a file that leaves it out, or gives null,
+    /// names the component, unless the file switches the component off. `when` narrows it to
+    /// the components that use it, judged on the values read.
+    TypeBuilder& Required(bool (*when)(const T&) = nullptr) {
+        info_.fields.back().required = [when](const Component& c) { return !when || when(static_cast<const T&>(c)); };
         return *this;
     }
     template <class B>

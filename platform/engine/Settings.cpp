@@ -1,9 +1,12 @@
 #include "platform/engine/Settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
 
 namespace bs {
@@ -35,29 +39,6 @@ fs::path FollowLinks(fs::path p) {
     return p;
 }
 
-// Reads a whole file; false with `why` when it cannot be read.
-bool ReadAll(const fs::path& file, std::string& text, std::string& why) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = ErrnoText(errno);
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = ErrnoText(errno);
-            ::close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 // Moves `from` to `to` unless `to` exists; false with errno set otherwise.
 bool RenameNoReplace(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -71,6 +52,32 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The ending mkstemp gives our temp files: ".tmp-" and six letters or digits.
+bool IsOurTemp(const std::string& name, const std::string& settingsName) {
+    const std::string prefix = settingsName + ".tmp-";
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temp files a save killed part way left beside `file` (in its own folder only, and
+// only regular files of our own name). A save under way holds a lock on its temp file, so one
+// being written by another store right now is left alone.
+void RemoveLeftTemps(const fs::path& file) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string name = file.filename().string();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!IsOurTemp(it->path().filename().string(), name)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
 bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -80,6 +87,20 @@ bool WriteAll(int fd, const std::string& text) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// Makes `copy` a new regular file holding `text` (never replacing one); false with errno set.
+bool WriteNewFile(const fs::path& copy, const std::string& text) {
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(copy.c_str());
+        errno = error;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -105,6 +126,7 @@ void Settings::Open(fs::path file) {
     values_.clear();
     keepFile_.clear();
     saveFailed_ = false;
+    RemoveLeftTemps(file_);
     const fs::path real = FollowLinks(file_);
     struct stat st;
     // Nothing there (or no data folder yet): an empty store, and the first save makes the file.
@@ -112,8 +134,9 @@ void Settings::Open(fs::path file) {
 
     const std::string name = "settings file " + file_.string();
     std::string text, why;
-    if (!ReadAll(real, text, why)) {
-        // Unreadable is not corrupt: the file may be fine, so it is neither moved nor saved over.
+    if (!ReadRegularFile(real, kMaxSettingsBytes, text, why)) {
+        // Unreadable is not corrupt: the file may be fine, or not ours at all (a device, a pipe),
+        // so it is neither moved nor saved over.
         keepFile_ = "it could not be read";
         log::Error(name + " cannot be read (" + why + "); playing on defaults and leaving it untouched");
         return;
@@ -138,25 +161,33 @@ void Settings::Open(fs::path file) {
         problem = ": dropped " + dropped + " (not a whole number from -2147483648 to 2147483647)";
     }
 
-    fs::path aside = SetAside(real, why);
+    // Through a link the file is someone else's: a copy is kept in the data folder, and a file
+    // that is not a settings file at all is not saved over either.
+    const bool linked = real != file_;
+    fs::path aside = SetAside(linked ? file_ : real, linked ? &text : nullptr, why);
     if (aside.empty()) {
         keepFile_ = "it holds values that could not be read and could not be set aside";
         log::Error(name + problem + "; it cannot be set aside (" + why + "), so it will not be saved over");
-    } else {
-        log::Error(name + problem + "; kept as " + aside.string() + (values_.empty() ? ", using defaults" : ""));
+        return;
     }
+    std::string end = values_.empty() ? ", using defaults" : "";
+    if (linked && !j.is_object()) {
+        keepFile_ = "it links to a file that is not a settings file";
+        end += "; " + real.string() + " is left as it is and not saved over";
+    }
+    log::Error(name + problem + "; kept as " + aside.string() + end);
 }
 
-fs::path Settings::SetAside(const fs::path& real, std::string& why) {
-    if (beforeSetAside && !beforeSetAside(real)) {
+fs::path Settings::SetAside(const fs::path& file, const std::string* copyOf, std::string& why) {
+    if (beforeSetAside && !beforeSetAside(file)) {
         why = "refused";
         return {};
     }
     // Every bad copy is kept: older ones keep their names and a new one takes the next number.
     for (int n = 1; n <= 999; ++n) {
-        fs::path aside = real;
+        fs::path aside = file;
         aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-        if (RenameNoReplace(real, aside)) return aside;
+        if (copyOf ? WriteNewFile(aside, *copyOf) : RenameNoReplace(file, aside)) return aside;
         if (errno != EEXIST) {
             why = ErrnoText(errno);
             return {};
@@ -191,6 +222,9 @@ bool Settings::Save() {
 
     const fs::path real = FollowLinks(file_);
     const fs::path dir = real.parent_path().empty() ? fs::path(".") : real.parent_path();
+    // Only ever a regular file is replaced (something else put there since Open stays).
+    if (struct stat st; ::lstat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return SaveFailed(real.string() + " is not a regular file");
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return SaveFailed(ec.message());
@@ -201,14 +235,27 @@ bool Settings::Save() {
 
     // A temp name of this save's own, so that stores saving at once (worlds on threads, two
     // runs on one data folder) never write into each other's temp file.
-    std::string temp = real.string() + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return SaveFailed(ErrnoText(errno));
+    std::string temp;
+    int fd = -1;
+    // Locked while the save is under way, so that a store opening meanwhile leaves it be
+    // (RemoveLeftTemps); one removed before the lock was taken is made again.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = real.string() + ".tmp-XXXXXX";
+        fd = ::mkstemp(temp.data());
+        if (fd < 0) return SaveFailed(ErrnoText(errno));
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return SaveFailed("no temp file of its own could be kept");
     int error = 0;
     if (::fchmod(fd, 0644) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && beforeRename && !beforeRename(temp)) error = ECANCELED;
+    // Renamed while still open: closing lets go of the lock that keeps it ours.
     if (error == 0 && ::rename(temp.c_str(), real.c_str()) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
         return SaveFailed(ErrnoText(error));

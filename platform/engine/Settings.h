@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,12 +16,19 @@ struct SettingsMemory {
     std::map<std::string, int, std::less<>> values;
 };
 
+/// Largest settings file read (bytes): the store holds a few numbers.
+inline constexpr uintmax_t kMaxSettingsBytes = 64 << 10;
+
 /// Named integers kept between runs (the saved level number). Stored as a small JSON object,
 /// written atomically: a temp file of its own, fsync, rename over the old file (through a
-/// symbolic link to the file it names). What is found on disk is never lost:
-/// - a file that cannot be read is left untouched, and the store will not save over it;
+/// symbolic link to the file it names). A temp file a killed save left in the data folder is
+/// removed at the next Open. What is found on disk is never lost:
+/// - a file that cannot be read is left untouched, and the store will not save over it: one
+///   that is not a regular file (a device, a named pipe: it is opened without waiting), or is
+///   larger than kMaxSettingsBytes, counts as that;
 /// - a file that is not a settings file is moved aside as `<name>.corrupt` (`.corrupt.2`, … when
-///   older copies are there), and the store starts empty;
+///   older copies are there), and the store starts empty; through a symbolic link it is copied
+///   there instead, its target left as it is and not saved over;
 /// - a file with some bad keys keeps its good ones; the bad keys are dropped and the file is
 ///   moved aside as above;
 /// - when a bad file cannot be moved aside, the store will not save over it.
@@ -35,6 +43,8 @@ public:
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+    /// Every key and its value, in key order.
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
     void SetInt(std::string_view key, int value);
     void DeleteAll();
     /// Writes the store to disk (into its memory, when opened on one). False (and a log line) when
@@ -54,9 +64,10 @@ public:
     static std::filesystem::path DefaultDataDir();
 
 private:
-    /// Moves the bad file aside under the first free `.corrupt` name; the new name, or empty
-    /// (and `why`) when it could not be moved.
-    std::filesystem::path SetAside(const std::filesystem::path& real, std::string& why);
+    /// Moves the bad `file` aside under the first free `.corrupt` name, or, given `copyOf`
+    /// (the text read through a link), writes that there as a new file and moves nothing; the
+    /// name kept, or empty (and `why`) when it could not be kept.
+    std::filesystem::path SetAside(const std::filesystem::path& file, const std::string* copyOf, std::string& why);
     bool SaveFailed(const std::string& why);
 
     std::filesystem::path file_;

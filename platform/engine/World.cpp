@@ -1,6 +1,7 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/engine/Log.h"
 
@@ -443,12 +444,18 @@ bool World::LoadSceneNow(const std::string& name) {
     ClearScene();
     for (auto& s : systems_) s->SceneCleared();
     std::vector<AssetProblem> problems;
-    bool ok = assets.BuildScene(name, problems);
+    bool ok = false;
+    try {
+        ok = assets.BuildScene(name, problems);
+    } catch (const std::bad_alloc&) {
+        problems.push_back({"assets", "", "out of memory loading scene \"" + name + "\""});
+        NoteOutOfMemory();
+    }
     for (auto& p : problems) log::Error(p.ToString());
     sceneName_ = name;
     ++sceneLoads_;
     for (auto& s : systems_) s->SceneLoaded();
-    return ok;
+    return ok && !outOfMemory_;
 }
 
 }  // namespace bs

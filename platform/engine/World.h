@@ -126,7 +126,8 @@ public:
     /// Loads a scene at the end of this frame: the old scene's objects are destroyed and their
     /// sequences ended, then the new scene's objects are made.
     void LoadScene(std::string name);
-    /// Loads a scene at once (start-up, tests). Returns false and logs when it cannot be read.
+    /// Loads a scene at once (start-up, tests). Returns false and logs when it cannot be read,
+    /// or when it (or a step it ran) ran out of memory.
     bool LoadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     /// Number of scene loads so far (1 after the first).
@@ -140,6 +141,10 @@ public:
     /// Ask the app to stop after this frame (Escape, window close).
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// True once a step or a load has run out of memory (it was logged as one line and the game
+    /// played on without it): a run then ends with a failure.
+    bool outOfMemory() const { return outOfMemory_; }
+    void NoteOutOfMemory() { outOfMemory_ = true; }
     /// Stops the clocks while the app is in the background (scaled and fixed time stand still).
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
@@ -223,6 +228,7 @@ private:
     bool quitRequested_ = false;
     bool paused_ = false;
     bool quitDone_ = false;
+    bool outOfMemory_ = false;
 };
 
 }  // namespace bs

@@ -156,16 +156,15 @@ void ScriptedInput::PollInput() {
             middleMoved = true;
             continue;
         }
+        if (phase == TouchPhase::Began && e.action == ScriptAction::Tap)
+            if (auto* ui = w.System<UiSystem>()) t.onButton = ui->Tap(position) != nullptr;
+        if (t.onButton) continue;
         Touch& out = in.touches[in.touchCount];
         out.fingerId = static_cast<int>(i);
         out.phase = phase;
         out.position = position;
         out.deltaPosition = delta;
-        if (phase == TouchPhase::Began) {
-            if (in.touchCount == 0) in.firstTouchBeganSinceStep = true;
-            if (e.action == ScriptAction::Tap)
-                if (auto* ui = w.System<UiSystem>()) ui->Tap(position);
-        }
+        if (phase == TouchPhase::Began && in.touchCount == 0) in.firstTouchBeganSinceStep = true;
         ++in.touchCount;
     }
     in.joystick = glm::clamp(in.joystick, Vec2(-1), Vec2(1));

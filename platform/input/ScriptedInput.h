@@ -34,6 +34,8 @@ private:
         int finger = -1;
         long beganFrame = 0;
         Vec2 lastPoint{0};
+        // A tap that landed on a UI button: the button's, never reported as a touch.
+        bool onButton = false;
     };
 
     Vec2 StartOf(const ScriptEntry& e) const;

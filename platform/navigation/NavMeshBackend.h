@@ -2,6 +2,7 @@
 // The navmesh builder and crowd behind NavigationSystem, in engine terms only. The Recast/Detour
 // implementation lives in platform/backends/navigation/.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,38 @@ struct NavBuildInput {
     /// Boxes (min, max pairs) cut out of the mesh.
     std::vector<Vec3> blockedBoxes;
 };
+
+/// What one navmesh build may take on, so that no level can make it run for minutes or take
+/// gigabytes (Recast allocates by the area the floors span and the cells each triangle covers).
+/// At these limits a build stays under a second and 200 MB (bench_navigation measures it).
+/// Every floor and obstacle lies within this many metres of the origin on each axis; a data
+/// file's collider is checked for it when the file is read.
+inline constexpr float kMaxNavReach = 128;
+/// Grid columns of one build (the span of all floors, in cells of `cellSize`).
+inline constexpr long kMaxNavCells = 1L << 21;
+/// Cells covered by the triangles of one build, each counted by the box round it: many floors
+/// stacked over the same ground add up.
+inline constexpr long kMaxNavRasterCells = 1L << 23;
+
+/// What a build takes on, added up a shape at a time against the limits above: the build
+/// checks its whole input with it, and a data file's load its floors and obstacles one by one.
+class NavBuildBudget {
+public:
+    explicit NavBuildBudget(const NavBuildSettings& settings) : settings_(settings) {}
+    /// Takes on `count` corners (three a triangle) of a floor, or of an obstacle; why the build
+    /// would now go past a limit, as one line naming it, or nothing.
+    std::optional<std::string> Add(const Vec3* corners, size_t count, bool floor);
+
+private:
+    NavBuildSettings settings_;
+    Vec3 lo_{0}, hi_{0};
+    bool anyFloor_ = false;
+    double covered_ = 0;
+};
+
+/// Why a build of `input` would go past the limits above, or nothing. Looks only at the input,
+/// so it runs before anything is allocated.
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& settings);
 
 struct NavAgentParams {
     float radius = 0.5f, height = 2, maxSpeed = 3.5f, maxAcceleration = 8;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -67,7 +69,76 @@ NavAgentParams ParamsOf(const NavMeshAgent& a, const NavBuildSettings& built) {
 
 }  // namespace
 
-NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {}
+std::optional<std::string> NavBuildBudget::Add(const Vec3* corners, size_t count, bool floor) {
+    static const char* const kAxis[] = {"x", "y", "z"};
+    const float cell = settings_.cellSize;
+    if (!(cell > 0)) return std::string("a navmesh cell size of zero");
+    for (size_t i = 0; i + 2 < count; i += 3) {
+        const Vec3 a = glm::min(glm::min(corners[i], corners[i + 1]), corners[i + 2]);
+        const Vec3 b = glm::max(glm::max(corners[i], corners[i + 1]), corners[i + 2]);
+        for (int k = 0; k < 3; ++k) {
+            // Written so that a NaN fails too.
+            if (a[k] >= -kMaxNavReach && b[k] <= kMaxNavReach) continue;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "a floor or obstacle reaching %g m from the origin on %s; the navmesh takes them up to %g m",
+                          static_cast<double>(std::max(std::abs(a[k]), std::abs(b[k]))), kAxis[k],
+                          static_cast<double>(kMaxNavReach));
+            return std::string(text);
+        }
+        covered_ += (std::floor((b.x - a.x) / cell) + 1.0) * (std::floor((b.z - a.z) / cell) + 1.0);
+        if (floor) {
+            lo_ = anyFloor_ ? glm::min(lo_, a) : a;
+            hi_ = anyFloor_ ? glm::max(hi_, b) : b;
+            anyFloor_ = true;
+        }
+    }
+    // The build's grid spans the floors and a cell more on each side.
+    const double cells =
+        anyFloor_ ? (std::ceil((hi_.x - lo_.x) / cell) + 3.0) * (std::ceil((hi_.z - lo_.z) / cell) + 3.0) : 0.0;
+    if (cells > static_cast<double>(kMaxNavCells))
+        return "floors spanning " + std::to_string(static_cast<long>(cells)) + " navmesh cells; the limit is " +
+               std::to_string(kMaxNavCells);
+    if (covered_ > static_cast<double>(kMaxNavRasterCells))
+        return "floors and obstacles covering " + std::to_string(static_cast<long>(covered_)) +
+               " navmesh cells between them; the limit is " + std::to_string(kMaxNavRasterCells);
+    return {};
+}
+
+std::optional<std::string> NavBuildTooLarge(const NavBuildInput& input, const NavBuildSettings& s) {
+    NavBuildBudget budget(s);
+    if (auto e = budget.Add(input.walkable.data(), input.walkable.size(), true)) return e;
+    return budget.Add(input.blocked.data(), input.blocked.size(), false);
+}
+
+namespace {
+
+// A data file's floors and obstacles, as placed by the file, are held to the navmesh's limits
+// when it is read (in `validate` too), so that a file that reads cleanly builds. The colliders
+// are as the file places them, before any creation step has run.
+std::optional<std::pair<size_t, std::string>> CheckNavWork(const std::vector<const Component*>& made) {
+    NavBuildBudget budget{NavBuildSettings{}};
+    std::vector<Vec3> corners;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const auto* c = dynamic_cast<const Collider*>(made[i]);
+        if (!c || !c->enabled() || (!c->walkable && !c->navObstacle)) continue;
+        corners.clear();
+        c->AppendWorldTriangles(corners);
+        if (auto e = budget.Add(corners.data(), corners.size(), !c->navObstacle)) return std::make_pair(i, *e);
+    }
+    return {};
+}
+
+const bool kNavCheckRegistered = [] {
+    Assets::RegisterBuildChecker(&CheckNavWork);
+    return true;
+}();
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {
+    (void)kNavCheckRegistered;
+}
 
 NavigationSystem::~NavigationSystem() = default;
 
@@ -132,10 +203,19 @@ void NavigationSystem::Rebuild() {
     for (NavMeshAgent* a : agents_) Unplace(*a);
     backend_->Clear();
 
+    // A load that ran out of memory ends the run (it has said so); what it made half-way is no
+    // level to walk on.
+    if (world().outOfMemory()) return;
     NavBuildInput input;
     CollectGeometry(input);
     if (input.walkable.empty()) {
+        // A scene that could not be loaded has said so already; it has nothing to walk on either.
+        if (world().objects().empty()) return;
         log::Warn("navigation: no walkable collider in scene \"" + world().sceneName() + "\", no navmesh built");
+        return;
+    }
+    if (auto tooLarge = NavBuildTooLarge(input, settings)) {
+        log::Error("navigation: no navmesh for scene \"" + world().sceneName() + "\": " + *tooLarge);
         return;
     }
     std::string error;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,11 @@ class PhysicsSystem : public Subsystem {
     ~PhysicsSystem() override;
 
     Vec3 gravity{0, -9.81f, 0};
+    /// Trigger contacts of boxes, spheres and capsules (and bodies made of them) that clearly lie
+    /// apart or clearly overlap are told by a few sums of our own instead of the physics library's
+    /// contact test. Off, every contact test goes to the library: the contacts are the same
+    /// (tests and benches compare the two ways).
+    bool contactShortcuts = true;
 
     void FixedStep(float dt) override;
     void SceneUnloading() override;
@@ -56,6 +62,12 @@ class PhysicsSystem : public Subsystem {
     /// Bodies and collision objects in the current world (tests, diagnostics).
     int bodyCount() const;
     int collisionObjectCount() const;
+    /// Trigger contact tests made so far (a pair that stood still since its last test is not
+    /// tested again): how many the shortcuts told, and how many the library's contact test did.
+    struct ContactTests {
+        int64_t shortcut = 0, library = 0;
+    };
+    ContactTests contactTests() const;
 
     // --- called by the physics components
     void AddCollider(Collider& c);

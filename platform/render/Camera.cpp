@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,9 +25,19 @@ Mat4 Camera::View() const {
     return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
 }
 
-Mat4 Camera::Projection(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.0f, nearClip, farClip);
+float Camera::VerticalFov(float aspect) const {
+    if (fitAspect <= 0 || aspect <= 0 || aspect >= fitAspect) return fieldOfView;
+    // The same half-width at unit distance as on a screen of fitAspect.
+    const float halfWidth = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect;
+    return glm::degrees(2.0f * std::atan(halfWidth / aspect));
 }
+
+Mat4 Camera::Projection(float aspect) const {
+    aspect = aspect > 0 ? aspect : 1.0f;
+    return glm::perspective(glm::radians(VerticalFov(aspect)), aspect, nearClip, farClip);
+}
+
+Mat4 Camera::DrawnView() const { return View() * glm::translate(Mat4(1), -shake); }
 
 bool Camera::WorldToScreen(Vec3 world, Vec2 screenSize, Vec2& out) const {
     float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
@@ -56,6 +67,7 @@ void Camera::Unlist() {
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("depth", &Camera::depth)
         .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("fitAspect", &Camera::fitAspect)
         .Field("nearClip", &Camera::nearClip)
         .Field("farClip", &Camera::farClip)
         .Field("background", &Camera::background);

@@ -23,11 +23,25 @@ std::optional<Quality> QualityFromName(std::string_view name) {
 
 QualityParams ParamsFor(Quality quality) {
     switch (quality) {
-        case Quality::Low: return {512, 0};
-        case Quality::Medium: return {1024, 2};
-        case Quality::High: return {2048, 4};
+        case Quality::Low: return {512, 0, 1};
+        case Quality::Medium: return {1024, 2, 1};
+        case Quality::High: return {2048, 4, 1};
     }
-    return {2048, 4};
+    return {2048, 4, 1};
+}
+
+std::optional<QualityParams> StepDown(const QualityParams& params) {
+    QualityParams lower = params;
+    if (params.renderScale > kLoweredRenderScale) {
+        lower.renderScale = kLoweredRenderScale;
+    } else if (params.shadowSize > kLowestShadowSize) {
+        lower.shadowSize = kLowestShadowSize;
+    } else if (params.samples > 0) {
+        lower.samples = 0;
+    } else {
+        return std::nullopt;
+    }
+    return lower;
 }
 
 std::optional<Quality> QualityFromInt(int v) {
@@ -41,7 +55,7 @@ Quality StoredQuality(const Settings& settings) {
 
 void StoreQuality(Settings& settings, Quality quality) { settings.SetInt(kQualityKey, static_cast<int>(quality)); }
 
-Quality QualityGovernor::AddFrame(float seconds, Quality current) {
+QualityParams QualityGovernor::AddFrame(float seconds, const QualityParams& current) {
     if (!(seconds > 0)) return current;
     if (holdLeft_ > 0) {
         holdLeft_ -= seconds;
@@ -59,13 +73,15 @@ Quality QualityGovernor::AddFrame(float seconds, Quality current) {
     windowSeconds_ += Counted(seconds);
     // Keep just enough of the newest frames to cover the window.
     while (count_ > 1 && windowSeconds_ - Counted(frames_[first_]) >= kWindowSeconds) dropOldest();
-    if (windowSeconds_ < kWindowSeconds || current == Quality::Low) return current;
+    if (windowSeconds_ < kWindowSeconds) return current;
+    const std::optional<QualityParams> lower = StepDown(current);
+    if (!lower) return current;
     const float median = Median();
     if (median <= longFrame_) return current;
     Reset();
     lastMedian_ = median;
     holdLeft_ = kHoldSeconds;
-    return static_cast<Quality>(static_cast<int>(current) - 1);
+    return *lower;
 }
 
 void QualityGovernor::SetDisplayRate(int hz) {

@@ -11,7 +11,7 @@
 namespace bs {
 
 /// Draws the world: the scene through Camera::Current with one sun, hemisphere ambient and a
-/// shadow map, multisampled as the quality level says, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
+/// shadow map, at the resolution and multisampled as the quality says, then the UI (widgets, world panels, overlay labels, blade trails, the on-screen
 /// stick). Owns the window and its GL context. Made only for worlds with a screen
 /// (config.headless false); when no GL context can be had the world simply has no renderer and
 /// Renderer::LastError() says why.
@@ -45,18 +45,24 @@ public:
     /// The quality level in play: the one --quality named (config.quality), else the one kept in
     /// the settings (StoredQuality), read again at each scene load.
     Quality quality() const { return quality_; }
-    /// Plays at `quality` from the next frame on (a choice by hand: the watch on frame times
-    /// starts over). Storing it is the caller's business.
+    /// What frames are drawn with: the level's cost (ParamsFor), less the governor's steps.
+    const QualityParams& params() const { return params_; }
+    /// Plays at `quality` from the next frame on, at its full cost (a choice by hand: the
+    /// governor's steps are undone and its watch on frame times starts over). Storing it is the
+    /// caller's business.
     void SetQuality(Quality quality);
-    /// Whether the level goes down on its own when frames keep running long (QualityGovernor).
-    /// Off when --quality named the level: that run plays at the level asked for. A level
-    /// lowered this way is stored in the settings, so the next start begins there.
+    /// Whether frames get cheaper on their own when they keep running long (QualityGovernor).
+    /// Off when --quality named the level: that run plays at the level asked for. The
+    /// governor's steps last as long as this renderer (the session) and are never stored: the
+    /// next start begins at the picked level again.
     bool autoLower() const { return autoLower_; }
     void SetAutoLower(bool on) { autoLower_ = on; }
-    /// The shadow map's side and the multisamples the last frame was drawn with (0 before one).
-    /// A driver may round the level's multisamples up (software GL has 4 only).
+    /// The shadow map's side, the multisamples and the scene's size in pixels the last frame
+    /// was drawn with (0 before one). A driver may round the multisamples up (software GL has 4
+    /// only).
     int shadowSize() const;
     int samples() const;
+    Vec2 sceneSize() const;
 
     /// Keeps the pixels of the next drawn frame (read back before it is presented).
     void CaptureNextFrame() { captureNext_ = true; }
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Stats stats_;
     Quality quality_ = Quality::High;
+    QualityParams params_ = ParamsFor(Quality::High);
     bool autoLower_ = true;
     QualityGovernor governor_;
     bool captureNext_ = false;

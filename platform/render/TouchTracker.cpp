@@ -8,7 +8,7 @@ int TouchTracker::Find(int64_t id) const {
     return -1;
 }
 
-void TouchTracker::Press(int64_t id, Vec2 position) {
+void TouchTracker::Press(int64_t id, Vec2 position, bool onButton) {
     if (Find(id) >= 0 || count_ == Input::kMaxTouches) return;
     // The lowest finger id not in use, as touch screens number them.
     int finger = 0;
@@ -17,7 +17,7 @@ void TouchTracker::Press(int64_t id, Vec2 position) {
         for (int i = 0; i < count_; ++i) taken = taken || contacts_[i].fingerId == finger;
         if (!taken) break;
     }
-    contacts_[count_++] = Contact{id, finger, position, position, false, false};
+    contacts_[count_++] = Contact{id, finger, position, position, false, false, onButton, false};
 }
 
 void TouchTracker::Move(int64_t id, Vec2 position) {
@@ -37,9 +37,10 @@ void TouchTracker::ReleaseAll() {
 
 void TouchTracker::WriteFrame(Input& input) {
     int out = 0;
+    bool first = true;
     for (int i = 0; i < count_; ++i) {
         Contact& c = contacts_[i];
-        Touch& t = input.touches[out++];
+        Touch t;
         t.fingerId = c.fingerId;
         t.position = c.position;
         t.deltaPosition = c.reportedOnce ? c.position - c.reported : Vec2(0);
@@ -47,19 +48,20 @@ void TouchTracker::WriteFrame(Input& input) {
         else if (c.released) t.phase = TouchPhase::Ended;
         else if (t.deltaPosition != Vec2(0)) t.phase = TouchPhase::Moved;
         else t.phase = TouchPhase::Stationary;
-        if (i == 0 && t.phase == TouchPhase::Began) input.firstTouchBeganSinceStep = true;
+        c.ending = t.phase == TouchPhase::Ended;
         c.reported = c.position;
         c.reportedOnce = true;
+        if (c.onButton) continue;
+        if (first && t.phase == TouchPhase::Began) input.firstTouchBeganSinceStep = true;
+        first = false;
+        input.touches[out++] = t;
     }
     input.touchCount = out;
     // Contacts whose Ended has now been reported go; the rest keep their order. A contact
     // released in the frame it was first reported stays one more frame to report Ended.
     int keep = 0;
-    for (int i = 0; i < count_; ++i) {
-        const Touch& t = input.touches[i];
-        if (t.phase == TouchPhase::Ended) continue;
-        contacts_[keep++] = contacts_[i];
-    }
+    for (int i = 0; i < count_; ++i)
+        if (!contacts_[i].ending) contacts_[keep++] = contacts_[i];
     count_ = keep;
 }
 

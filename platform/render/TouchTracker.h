@@ -10,10 +10,12 @@ namespace bs {
 /// per-frame touches of Input: Began on the first frame a contact is reported, then Moved or
 /// Stationary, Ended on the frame it lifts (after which it is gone). A press and release within
 /// one frame still reports Began, then Ended the frame after, so quick taps are never lost.
-/// Positions are input coordinates (pixels, origin bottom-left).
+/// Positions are input coordinates (pixels, origin bottom-left). A contact pressed on a UI
+/// button belongs to the button: it is tracked (so its release can click) but never reported
+/// as a touch, so tapping "tune" on the title screen does not start the round.
 class TouchTracker {
 public:
-    void Press(int64_t id, Vec2 position);
+    void Press(int64_t id, Vec2 position, bool onButton = false);
     void Move(int64_t id, Vec2 position);
     void Release(int64_t id, Vec2 position);
     /// Drops every contact at once (the window lost focus): they end this frame.
@@ -33,6 +35,9 @@ private:
         Vec2 reported{0};
         bool reportedOnce = false;
         bool released = false;
+        bool onButton = false;
+        // Whether this frame's report was its Ended one (it goes after the frame).
+        bool ending = false;
     };
     int Find(int64_t id) const;
 

@@ -64,15 +64,15 @@ void WindowInput::FocusChanged(bool focused) {
 }
 
 void WindowInput::Pressed(int64_t id, Vec2 p) {
-    touches_.Press(id, p);
+    UiSystem* ui = world_.System<UiSystem>();
+    const bool onButton = ui && ui->ButtonAt(TopLeft(p));
+    touches_.Press(id, p, onButton);
     if (!haveFirst_) {
         haveFirst_ = true;
         firstId_ = id;
         pressedAt_ = p;
     }
-    if (stickTracking_) return;
-    UiSystem* ui = world_.System<UiSystem>();
-    if (ui && ui->ButtonAt(TopLeft(p))) return;
+    if (stickTracking_ || onButton) return;
     stick_.radius = 0.11f * std::min(screen_.x, screen_.y);
     stick_.Begin(p);
     stickOwner_ = id;

@@ -13,7 +13,8 @@ float CanvasScaler::ScaleFor(Vec2 screenSize) const {
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logW = std::log2(screenSize.x / referenceResolution.x);
     const float logH = std::log2(screenSize.y / referenceResolution.y);
-    return std::exp2(logW + (logH - logW) * match);
+    const float scale = std::exp2(logW + (logH - logW) * match);
+    return minimumWidth > 0 ? std::min(scale, screenSize.x / minimumWidth) : scale;
 }
 
 void CanvasScaler::OnEnable() {
@@ -27,7 +28,8 @@ void CanvasScaler::OnDisable() {
 
 void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& t) {
     t.Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("minimumWidth", &CanvasScaler::minimumWidth);
 }
 BS_REGISTER_COMPONENT(CanvasScaler)
 

@@ -1,5 +1,7 @@
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+
 #include "platform/engine/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UiSystem.h"
@@ -25,10 +27,18 @@ struct Placed {
     Vec2 scale;  // every scale applied on the way down, for sizes and offsets of children
 };
 
+// The part of the screen root rectangles lay out in: inside the notch and the home bar.
+Rect SafeArea(const UiRect& r, Vec2 screenSize) {
+    const ScreenInsets& in = r.world().input.safeInsets;
+    const float w = std::max(0.0f, screenSize.x - in.left - in.right), h = std::max(0.0f, screenSize.y - in.top - in.bottom);
+    return Rect{in.left, in.top, w, h};
+}
+
 float CanvasScale(const UiRect& r, Vec2 screenSize) {
     const UiSystem* ui = r.world().System<UiSystem>();
     const CanvasScaler* scaler = ui ? ui->canvasScaler() : nullptr;
-    return scaler ? scaler->ScaleFor(screenSize) : 1.0f;
+    const Rect safe = SafeArea(r, screenSize);
+    return scaler ? scaler->ScaleFor(Vec2(safe.w, safe.h)) : 1.0f;
 }
 
 Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
@@ -43,7 +53,7 @@ Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
         Vec2 c = panel->screenPoint() + r.anchoredPosition * Vec2(1, -1) * inherited;
         laid = Rect{c.x - size.x * r.pivot.x, c.y - size.y * (1 - r.pivot.y), size.x, size.y};
     } else {
-        Rect parent{0, 0, screenSize.x, screenSize.y};
+        Rect parent = SafeArea(r, screenSize);
         inherited = Vec2(canvasScale);
         for (SceneObject* p = self.parent(); p; p = p->parent()) {
             if (auto* pr = p->Get<UiRect>()) {
@@ -53,8 +63,12 @@ Placed Place(const UiRect& r, Vec2 screenSize, float canvasScale) {
                 break;
             }
         }
-        laid = UiRect::Layout(parent, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition * inherited,
-                              r.sizeDelta * inherited);
+        if (r.wide && screenSize.x > screenSize.y)
+            laid = UiRect::Layout(parent, r.wideAnchor, r.wideAnchor, r.widePivot, r.widePosition * inherited,
+                                  r.wideSize * inherited);
+        else
+            laid = UiRect::Layout(parent, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition * inherited,
+                                  r.sizeDelta * inherited);
     }
     if (own == Vec2(1)) return {laid, inherited};
     // The object's own scale grows or shrinks the rectangle about its pivot (a pop, a pulse).
@@ -75,7 +89,12 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
         .Field("anchorMax", &UiRect::anchorMax)
         .Field("pivot", &UiRect::pivot)
         .Field("anchoredPosition", &UiRect::anchoredPosition)
-        .Field("sizeDelta", &UiRect::sizeDelta);
+        .Field("sizeDelta", &UiRect::sizeDelta)
+        .Field("wide", &UiRect::wide)
+        .Field("wideAnchor", &UiRect::wideAnchor)
+        .Field("widePivot", &UiRect::widePivot)
+        .Field("widePosition", &UiRect::widePosition)
+        .Field("wideSize", &UiRect::wideSize);
 }
 BS_REGISTER_COMPONENT(UiRect)
 

@@ -11,8 +11,9 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-/// Screen-space placement of a UI object inside its parent's rectangle (the screen for a root,
-/// the panel's rectangle under a WorldPanel).
+/// Screen-space placement of a UI object inside its parent's rectangle (for a root the screen's
+/// safe area, inside a notch or a home bar (Input::safeInsets); the panel's rectangle under a
+/// WorldPanel).
 ///
 /// Anchors, pivot and anchoredPosition use the parent's bottom-left as origin with y up, the
 /// way designers lay out UI: anchorMin (0,0) + anchorMax (1,1) stretches over the parent,
@@ -25,6 +26,14 @@ public:
     Vec2 pivot{0.5f};
     Vec2 anchoredPosition{0};
     Vec2 sizeDelta{100};
+    /// A second placement for screens wider than tall, used when `wide` is set: the same rules
+    /// with one anchor point (anchorMin = anchorMax = wideAnchor), its own pivot, position and
+    /// size. A panel that sits across the top of a tall screen can keep to a corner of a wide one.
+    bool wide = false;
+    Vec2 wideAnchor{0.5f};
+    Vec2 widePivot{0.5f};
+    Vec2 widePosition{0};
+    Vec2 wideSize{100};
 
     /// This rectangle on a screen of `screenSize` pixels, following the parents' UiRects.
     /// The object's local scale (x, y) scales it about its pivot; the scales of the parents (and

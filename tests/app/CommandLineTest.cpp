@@ -104,6 +104,19 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--screenshot", "", "--at", "1"}, "--screenshot needs a path"},
         {{"validate", "--assets", ""}, "--assets needs a directory"},
         {{"--at", "3"}, "--at needs --screenshot FILE"},
+        {{"--record", ""}, "--record needs a file, not an empty name"},
+        {{"--replay", ""}, "--replay needs a file, not an empty name"},
+        // Scenes are found by name under the data folder, never by a path out of it.
+        {{"--scene", "../../etc/passwd"}, "--scene takes a scene name (as in scenes/NAME.json), not a path"},
+        {{"--scene", "sub/1"}, "not a path: \"sub/1\""},
+        {{"--scene", ".."}, "--scene takes a scene name"},
+        {{"--scene", "a\\b"}, "--scene takes a scene name"},
+        // A video is a .webm or an .mp4, filmed offscreen at 1 to 120 frames a second.
+        {{"--video", "round.avi"}, "--video: \"round.avi\" is not a .webm or .mp4 file"},
+        {{"--video", "a.mp4", "--fps", "0"}, "--fps: \"0\""},
+        {{"--fps", "30"}, "--fps needs --video FILE"},
+        {{"--video", "a.webm", "--headless"}, "--video films offscreen"},
+        {{"--video", "a.webm", "--screenshot", "a.png", "--at", "1"}, "--video films offscreen"},
         // The level names are exact: no other case, no numbers, no abbreviation.
         {{"--quality"}, "--quality needs low, medium or high"},
         {{"--quality", "--headless"}, "--quality needs"},

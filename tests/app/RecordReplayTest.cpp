@@ -76,6 +76,18 @@ TEST_F(RecordReplay, TheReplayGivesTheRecordedRunsTrace) {
     }
 }
 
+// A session that starts from saved settings (the first-round hints done) replays from them:
+// its trace has no hint lines, and neither has the replay's, whatever the player's own saves.
+TEST_F(RecordReplay, TheReplayStartsFromTheSettingsTheSessionStartedFrom) {
+    data.Write("settings.json", R"({"hints.done":1,"level":2})");
+    const CommandLine cl = Session("hinted", false);
+    PlaySession(cl, 60 * 8);
+    const std::string recorded = test::ReadText(cl.trace);
+    ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("\"event\":\"hint\""), std::string::npos) << "the hints were done";
+    EXPECT_EQ(Replay(cl.record, "hinted"), recorded);
+}
+
 TEST_F(RecordReplay, AReplayWithoutTheTapDoesNotStartTheRound) {
     const CommandLine cl = Session("script", false);
     PlaySession(cl, 60 * 3);
@@ -103,8 +115,28 @@ TEST_F(RecordReplay, AReplayWithoutTheTapDoesNotStartTheRound) {
 }
 
 TEST_F(RecordReplay, AnUnreadableRecordingIsOneLine) {
-    const fs::path bad = dir.Write("bad.rec", "{\"recording\":1,\"seed\":1}\n");
-    for (const fs::path& file : {bad, dir.path() / "missing.rec"}) {
+    const std::string header = "{\"recording\":1,\"seed\":1,\"scene\":\"1\",\"level\":1,\"width\":540,\"height\":960}\n";
+    auto frame = [](const std::string& dt, const std::string& mouse = "[0,0]") {
+        return "{\"dt\":" + dt + ",\"in\":{\"mouse\":" + mouse + ",\"screen\":[540,960]}}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string text;  // nullptr-like empty: no file at all
+        const char* says;  // besides the file's name
+    };
+    const Case cases[] = {
+        {"a header cut short", "{\"recording\":1,\"seed\":1}\n", "bad.rec:1"},
+        {"no file", "", "cannot read"},
+        // The recorder writes frames of some time up to the world's longest step, 1/3 s.
+        {"a frame back in time", header + frame("0.016") + frame("-1"), "bad.rec:3: dt -1 is outside 0 < dt <= 1/3 s"},
+        {"a frame of no time", header + frame("0"), "bad.rec:2: dt 0 is outside"},
+        {"a frame of five seconds", header + frame("5"), "bad.rec:2: dt 5 is outside"},
+        {"a frame no float holds", header + frame("1e308"), "bad.rec:2: number out of range"},
+        {"a mouse no float holds", header + frame("0.016", "[1e300,0]"), "bad.rec:2: number out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = c.text.empty() ? dir.path() / "missing.rec" : dir.Write("bad.rec", c.text);
         CommandLine cl;
         cl.replay = file.string();
         testing::internal::CaptureStderr();
@@ -112,7 +144,25 @@ TEST_F(RecordReplay, AnUnreadableRecordingIsOneLine) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find(file.filename().string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
+}
+
+TEST_F(RecordReplay, AFrameLongerThanTheLongestStepIsRecordedAsThatStep) {
+    CommandLine cl = Session("long", true);
+    cl.input.clear();
+    {
+        World world(MakeWorldConfig(cl, true));
+        ASSERT_TRUE(AddSessionInput(world, cl));
+        ASSERT_TRUE(world.LoadSceneNow(cl.scene));
+        for (float dt : {1.0f / 60.0f, 2.5f, 1.0f / 60.0f}) world.Frame(dt);
+        world.Quit();
+    }
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(LoadRecording(cl.record, r, error)) << error;
+    ASSERT_EQ(r.frames.size(), 3u);
+    EXPECT_EQ(r.frames[1].dt, 1.0f / 3.0f);
 }
 
 }  // namespace

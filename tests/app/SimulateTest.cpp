@@ -2,12 +2,16 @@
 // the game's levels: the files, their agreement, repeatability, shards, an unwritable folder.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <streambuf>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/Round.h"
 #include "app/Simulate.h"
 #include "tests/support/TestWorld.h"
 
@@ -75,6 +79,7 @@ TEST(SimulateOptionsTest, BadOptionsGiveOneLineNamingTheOption) {
         {{"--matches", "2", "--shard", "0/2"}, "--shard: \"0/2\""},
         {{"--matches", "2", "--shard", "1"}, "--shard: \"1\""},
         {{"--matches", "2", "--report"}, "--report needs --out DIR"},
+        {{"--matches", "2", "--out", ""}, "--out needs a folder, not an empty name"},
         {{"--matches", "2", "--fast"}, "unknown option --fast"},
     };
     for (const Case& c : cases) {
@@ -133,7 +138,8 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
         EXPECT_EQ(j["seed"], 11 + i);
         EXPECT_EQ(j["level"], 1 + i % 2) << "both levels alternate, level 1 first";
         EXPECT_EQ(j["pilot"], "autoplay");
-        for (const char* key : {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "timeline"})
+        for (const char* key :
+             {"outcome", "matchSeconds", "frames", "soldiers", "cores", "healthTower", "firstCoreHit", "timeline"})
             EXPECT_TRUE(j.contains(key)) << key;
         EXPECT_EQ(j["soldiers"]["green"]["ranged"].size(), 2u);
         EXPECT_FALSE(j["timeline"]["t"].empty());
@@ -151,6 +157,30 @@ TEST_F(SimulateRun, WritesOneLinePerRoundAndASummaryThatAgreesWithThem) {
     EXPECT_EQ(summary["levels"]["2"]["rounds"], 2);
     EXPECT_EQ(summary["blueWinRate95"].size(), 2u);
     EXPECT_FALSE(fs::exists(fs::path(o.out) / ".matches.jsonl.partial"));
+}
+
+// An idle blue team is marched on: its core's first hit is noted when it first loses life, and
+// green's core, never reached, has none.
+TEST(RoundRecord, NotesWhenEachCoreIsFirstHit) {
+    test::TempDir dir;
+    RoundSetup setup;
+    setup.config.seed = 1;
+    setup.config.dataDir = dir.path();
+    setup.config.assetsDir = fs::path(BS_SOURCE_DIR) / "assets";
+    setup.level = 1;
+    setup.pilot = PilotMode::Idle;
+    setup.maxSeconds = 90;
+    const RoundResult r = PlayRound(setup);
+    ASSERT_EQ(r.outcome, RoundOutcome::Lose) << r.error;
+    EXPECT_LT(r.greenFirstHit, 0);
+    ASSERT_GT(r.blueFirstHit, 0);
+    EXPECT_LT(r.blueFirstHit, r.matchSeconds);
+    for (const RoundSample& s : r.samples) {
+        SCOPED_TRACE(s.t);
+        if (s.t < r.blueFirstHit) {
+            EXPECT_EQ(s.blueCore, 30);
+        }
+    }
 }
 
 TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
@@ -173,6 +203,93 @@ TEST_F(SimulateRun, RepeatsExactlyAndShardsAddUpToTheWholeRun) {
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i])) << "three threads, the same rounds";
         EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(sharded[i]));
+    }
+}
+
+// Standard output that takes nothing (a full disk, a closed pipe): the table is the answer.
+TEST_F(SimulateRun, ATableThatCannotBeWrittenFailsTheRun) {
+    struct Refusing : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } refusing;
+    SimulateOptions o = Options("t");
+    o.matches = 1;
+    std::streambuf* kept = std::cout.rdbuf(&refusing);
+    testing::internal::CaptureStderr();
+    const int rc = RunSimulate(o);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::cout.rdbuf(kept);
+    std::cout.clear();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("cannot write the table to standard output"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// Shards of a run, merged in any order, give the whole run's lines (less wall times) and its
+// very summary; shards that do not make one run are refused with one line naming the fault.
+TEST_F(SimulateRun, MergedShardsAreTheWholeRunAndOddShardsAreRefused) {
+    SimulateOptions whole = Options("whole");
+    whole.matches = 6;
+    ASSERT_EQ(RunSimulate(whole), 0);
+    std::vector<std::string> parts;
+    for (int k = 1; k <= 3; ++k) {
+        SimulateOptions part = whole;
+        part.out = (dir.path() / ("part" + std::to_string(k))).string();
+        part.shardIndex = k;
+        part.shardCount = 3;
+        ASSERT_EQ(RunSimulate(part), 0);
+        parts.push_back(part.out);
+    }
+    SimulateOptions other = whole;
+    other.seed = 40;
+    other.out = (dir.path() / "other").string();
+    other.shardIndex = 2;
+    other.shardCount = 3;
+    ASSERT_EQ(RunSimulate(other), 0);
+
+    const std::string merged = (dir.path() / "merged").string();
+    ASSERT_EQ(RunMerge({"--out", merged, parts[2], parts[0], parts[1]}), 0);
+    EXPECT_EQ(test::ReadText(fs::path(merged) / "summary.json"), test::ReadText(fs::path(whole.out) / "summary.json"));
+    const auto a = Lines(fs::path(whole.out) / "matches.jsonl"), b = Lines(fs::path(merged) / "matches.jsonl");
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(WithoutWallTime(a[i]), WithoutWallTime(b[i]));
+
+    // A shard whose last line was lost, and one whose data files were others.
+    const fs::path cut = dir.path() / "cut", otherData = dir.path() / "otherData";
+    fs::copy(parts[1], cut);
+    auto lines = Lines(cut / "matches.jsonl");
+    lines.pop_back();
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    dir.Write("cut/matches.jsonl", text);
+    fs::copy(parts[1], otherData);
+    auto summary = nlohmann::json::parse(test::ReadText(otherData / "summary.json"));
+    summary["assets"] = "0000000000000000";
+    dir.Write("otherData/summary.json", summary.dump(2));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> shards;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a slice missing", {parts[0], parts[2]}, "shard 2/3 is missing"},
+        {"a slice twice", {parts[0], parts[1], parts[1], parts[2]}, "are both shard 2/3"},
+        {"a shard of another run", {parts[0], other.out, parts[2]}, "(its seed differs)"},
+        {"a shard that lost a round", {parts[0], cut.string(), parts[2]}, "is missing (a shard is incomplete)"},
+        {"other data files", {parts[0], otherData.string(), parts[2]}, "(its assets differs)"},
+        {"not a shard at all", {parts[0], dir.path().string()}, "no summary.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--out", (dir.path() / "refused").string()};
+        args.insert(args.end(), c.shards.begin(), c.shards.end());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunMerge(args), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_FALSE(fs::exists(dir.path() / "refused" / "matches.jsonl"));
     }
 }
 

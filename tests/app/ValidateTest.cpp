@@ -1,11 +1,16 @@
 // `bricksiege validate` and the data reader's limits: every problem a load would meet is printed
 // once as "file: /pointer: problem", and hostile files (a number beyond a double, nesting
-// thousands deep) give such a line instead of a crash, in the validator and in a game run.
+// thousands deep, a floor a billion metres wide, a named pipe or a device in place of a file)
+// give such a line instead of a crash or a hang, in the validator and in a game run.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <regex>
 #include <string>
 #include <utility>
@@ -14,11 +19,24 @@
 #include "app/Validate.h"
 #include "match/GameNames.h"
 #include "match/Level.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
+
+// Stands for a file whose check needs more memory than there is: asked whether it needs its
+// field, it gets none.
+class HungryForMemory : public Component {
+public:
+    int size = 0;
+    static bool Needs(const HungryForMemory&) { throw std::bad_alloc(); }
+    static void Describe(TypeBuilder<HungryForMemory>& t) { t.Field("size", &HungryForMemory::size).Required(&Needs); }
+};
+BS_REGISTER_COMPONENT(HungryForMemory)
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,6 +145,43 @@ TEST_F(ValidateTest, HostileFilesGiveOneLineNamingFileAndPointer) {
          "scenes/s.json",
          "assets/scenes/s.json: /objects/0/with/Tower.ID/0/0/",
          "/0: nested deeper than 64 levels"},
+        // Sizes that make work: the navmesh is built over every floor and obstacle.
+        {"a floor a billion metres wide",
+         {{"levels/l.json", R"({"root": {"children": [{"name": "Meadow", "scale": [1e9, 1, 1e9],
+             "components": [{"type": "BoxCollider", "walkable": true}]}]}})"}},
+         "levels/l.json",
+         "assets/levels/l.json: /root/children/0/components/0: a floor or obstacle reaching 5e+08 m from the origin "
+         "on x; the navmesh takes them up to 128 m",
+         ""},
+        {"an obstacle placed a billion metres out",
+         {{"templates/rock.json", R"({"root": {"components": [{"type": "BoxCollider", "navObstacle": true}]}})"},
+          {"levels/l.json", R"({"root": {"children": [{"template": "rock", "position": [0, 0, 1e9]}]}})"}},
+         "levels/l.json",
+         "assets/templates/rock.json: /root/components/0: a floor or obstacle reaching 1e+09 m from the origin on z",
+         ""},
+        {"floors stacked over the same ground past the cells a build covers",
+         {{"templates/slab.json", R"({"root": {"scale": [200, 1, 200],
+             "components": [{"type": "BoxCollider", "walkable": true}]}})"},
+          {"levels/l.json", R"({"root": {"children": [{"template": "slab"}, {"template": "slab", "position": [0, 5, 0]},
+             {"template": "slab", "position": [0, 10, 0]}]}})"}},
+         "levels/l.json",
+         "assets/templates/slab.json: /root/components/0: floors and obstacles covering ",
+         " navmesh cells between them; the limit is 8388608"},
+        // What a worker's steps need from its file.
+        {"a worker sending soldiers out without a soldier template",
+         {{"levels/l.json", R"({"root": {"children": [{"name": "pad", "id": "pad"},
+             {"name": "Worker", "components": [{"type": "BladeTrail"},
+               {"type": "AIManager", "midMan": "Player", "spawnPointMelee": "pad"}]}]}})"}},
+         "levels/l.json",
+         "assets/levels/l.json: /root/children/1/components/1: AIManager needs \"meleeCreep\"",
+         ""},
+        {"an older worker without its soldier template",
+         {{"templates/w.json", R"({"root": {"components": [{"type": "AIYedek", "midMan": "Green"}]}})"},
+          {"scenes/s.json", R"({"objects": [{"template": "w", "with": {"AIYedek.midMan": "Yellow"}}]})"}},
+         "templates/w.json",
+         "assets/templates/w.json: /root/components/0: AIYedek needs \"cornerMan\" (here, or in the \"with\" of a "
+         "file that places this one)",
+         ""},
         {"placed templates nested past the object limit",
          chain,
          "templates/t0.json",
@@ -210,6 +265,50 @@ TEST_F(ValidateTest, ChecksWhatALoadNeedsAndPrintsEachProblemOnce) {
     }
 }
 
+// A data file that is not a regular file, or too large to read, is a problem with its own line,
+// found without waiting on a pipe or reading a device: a load would refuse it the same way.
+TEST_F(ValidateTest, FilesThatCannotBeReadAsDataAreProblems) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& levels)> arrange;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "2.json").c_str(), 0644), 0); },
+         "assets/levels/2.json: /: cannot be read: not a regular file (a named pipe)"},
+        {"a folder", [](const fs::path& d) { fs::create_directories(d / "2.json"); },
+         "assets/levels/2.json: /: cannot be read: not a regular file (a directory)"},
+        {"a link to a device", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "2.json"); },
+         "assets/levels/2.json: /: cannot be read: not a regular file (a device)"},
+        {"a file past the size cap",
+         [](const fs::path& d) {
+             std::ofstream out(d / "2.json");
+             out << R"({"root": {"note": ")" << std::string(kMaxDataFileBytes, 'x') << R"("}})";
+         },
+         "assets/levels/2.json: /: cannot be read: larger than " + std::to_string(kMaxDataFileBytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        Write({{"levels/1.json", R"({"root": {}})"}});
+        c.arrange(root / "levels");
+        for (const std::vector<std::string>& files : {std::vector<std::string>{}, {"levels/2.json"}}) {
+            Run r = Check(files);
+            EXPECT_EQ(r.rc, 1);
+            EXPECT_EQ(r.out, std::vector<std::string>{c.says});
+        }
+    }
+}
+
+TEST_F(ValidateTest, RunningOutOfMemoryIsOneLineAndAFailure) {
+    Write({{"templates/t.json", R"({"root": {"components": [{"type": "HungryForMemory"}]}})"}});
+    Run r = Check({"templates/t.json"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, std::vector<std::string>{"bricksiege: validate: out of memory while checking " +
+                                              (root / "templates" / "t.json").string()});
+}
+
 TEST_F(ValidateTest, AMissingAssetFolderFailsWithOneLine) {
     for (const std::vector<std::string>& files : {std::vector<std::string>{}, {"templates/box.json"}}) {
         Run r = Check(files, dir.path() / "nonexistent");
@@ -230,6 +329,7 @@ TEST(HostileGameData, ALevelThatCannotBeReadFallsBackToLevelOne) {
         std::string inserted;  // goes first in the file's top object
         std::string logged;    // a line ending with this
         bool sceneLoads;
+        std::pair<std::string, std::string> replaced = {};  // and the first of these texts becomes the second
     } cases[] = {
         {"a number beyond a double in level 2", "levels/2.json", R"("note": 1e309, )",
          "levels/2.json: /note: number 1e309 is out of range (line 1, column 10)", true},
@@ -237,6 +337,9 @@ TEST(HostileGameData, ALevelThatCannotBeReadFallsBackToLevelOne) {
          "/0: nested deeper than 64 levels", true},
         {"a number beyond a double in the game scene", "scenes/1.json", R"("note": 1e309, )",
          "scenes/1.json: /note: number 1e309 is out of range (line 1, column 10)", false},
+        {"a floor a billion metres wide in level 2", "levels/2.json", "",
+         "/components/0: a floor or obstacle reaching 5e+08 m from the origin on x; the navmesh takes them up to 128 m",
+         true, {"\"scale\": [38, 1, 22]", "\"scale\": [1e9, 1, 1e9]"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +348,7 @@ TEST(HostileGameData, ALevelThatCannotBeReadFallsBackToLevelOne) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::ifstream in(w.assets.path() / c.file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!c.replaced.first.empty()) text.replace(text.find(c.replaced.first), c.replaced.first.size(), c.replaced.second);
         w.assets.Write(c.file, "{" + c.inserted + text.substr(text.find('{') + 1));
         w->settings.SetInt(names::kLevelKey, 2);
 

@@ -21,12 +21,15 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/FadeGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/WorldPanel.h"
+#include "platform/render/Camera.h"
+#include "presentation/FirstRoundHints.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -48,38 +51,118 @@ TEST(ShippedAssets, EveryFileValidatesClean) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
-// The screens the layout must read on: the phone it is drawn for, a landscape window and a small
-// old phone.
-const Vec2 kScreens[] = {{540, 960}, {1280, 720}, {320, 480}};
+// The screens the layout must read on: the phone it is drawn for, a landscape window, a small
+// old phone, the tall phones of 360, 390 and 412 CSS pixels across (at the browser's 2 device
+// pixels to one), and one of them with a notch and a home bar, upright and on its side.
+struct Screen {
+    Vec2 size;
+    ScreenInsets insets{};
+};
+const Screen kScreens[] = {
+    {{540, 960}},  {{1280, 720}}, {{320, 480}}, {{720, 1560}}, {{780, 1688}}, {{824, 1830}},
+    {{780, 1688}, {0, 94, 0, 68}}, {{1688, 780}, {94, 0, 94, 42}},
+};
+::testing::Message ScreenName(const Screen& s) {
+    return ::testing::Message() << s.size.x << "x" << s.size.y << " insets " << s.insets.left << "," << s.insets.top << ","
+                                << s.insets.right << "," << s.insets.bottom;
+}
+Rect SafeRect(const Screen& s) {
+    return {s.insets.left, s.insets.top, s.size.x - s.insets.left - s.insets.right, s.size.y - s.insets.top - s.insets.bottom};
+}
+bool Inside(const Rect& r, const Rect& area) {
+    const float e = 0.01f;
+    return r.x >= area.x - e && r.y >= area.y - e && r.x + r.w <= area.x + area.w + e && r.y + r.h <= area.y + area.h + e;
+}
 
-// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the screen and
-// do not run into one another, on each of those screens.
+// Every object under `root` with a UiRect, but those under one named `skip`.
+std::vector<SceneObject*> UiObjectsUnder(SceneObject* root, const char* skip = "") {
+    std::vector<SceneObject*> out, todo{root};
+    while (!todo.empty()) {
+        SceneObject* o = todo.back();
+        todo.pop_back();
+        if (o->name == skip) continue;
+        for (auto* c : o->children()) todo.push_back(c);
+        if (o->Get<UiRect>()) out.push_back(o);
+    }
+    return out;
+}
+
+// The texts of each screen group of scene "1" (start, match bar, tuning panel) fit the screen's
+// safe area and do not run into one another, on each of those screens.
 TEST(SceneOne, TextsOfEachScreenFitAndDoNotOverlap) {
     test::TestWorld w;
     ASSERT_TRUE(w->LoadSceneNow("1"));
-    for (const Vec2 screen : kScreens) {
-        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
-        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Touch to start", "Health tower notice"}) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(ScreenName(screen));
+        w->input.safeInsets = screen.insets;
+        for (const char* group : {"Match HUD", "Tuning panel", "Title", "Title card", "Touch to start",
+                                  "Health tower notice", "Warnings", "Move hint", "Chop hint", "Pad hint"}) {
             SceneObject* root = w->FindByName(group);
             ASSERT_TRUE(root) << group;
             std::vector<std::pair<std::string, Rect>> texts;
-            std::vector<SceneObject*> todo{root};
-            while (!todo.empty()) {
-                SceneObject* o = todo.back();
-                todo.pop_back();
-                for (auto* c : o->children()) todo.push_back(c);
-                if (o->Get<TextLabel>() && o->Get<UiRect>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen));
-            }
+            for (SceneObject* o : UiObjectsUnder(root))
+                if (o->Get<TextLabel>()) texts.emplace_back(o->name, o->Get<UiRect>()->ScreenRect(screen.size));
             ASSERT_FALSE(texts.empty()) << group;
-            for (auto& [name, r] : texts) {
-                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << group << ": " << name;
-            }
+            for (auto& [name, r] : texts) EXPECT_TRUE(Inside(r, SafeRect(screen))) << group << ": " << name;
             for (size_t i = 0; i < texts.size(); ++i)
                 for (size_t j = i + 1; j < texts.size(); ++j) {
                     const Rect &a = texts[i].second, &b = texts[j].second;
                     bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
                     EXPECT_TRUE(apart) << group << ": " << texts[i].first << " runs into " << texts[j].first;
                 }
+        }
+    }
+}
+
+// The whole match bar (the core diamonds and the bars too, not only its texts) and the "tune"
+// button sit inside the safe area, and what the bar leaves above and beside it up to the screen's
+// edges is covered in the bar's colour: no scene shows through a notch's corner.
+TEST(SceneOne, TheMatchBarAndTuneSitInsideTheSafeAreaAndTheNotchIsCovered) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    SceneObject* bar = w->FindByName("Top bar");
+    SceneObject* cover = w->FindByName("Behind the notch");
+    ASSERT_TRUE(bar && cover && cover->Get<Image>() && bar->Get<Image>());
+    EXPECT_EQ(cover->Get<Image>()->color, bar->Get<Image>()->color);
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(ScreenName(screen));
+        w->input.safeInsets = screen.insets;
+        const Rect safe = SafeRect(screen);
+        std::vector<SceneObject*> shown = UiObjectsUnder(bar, "Behind the notch");
+        shown.push_back(w->FindByName("Tuning button"));
+        for (SceneObject* o : shown) EXPECT_TRUE(Inside(o->Get<UiRect>()->ScreenRect(screen.size), safe)) << o->name;
+        const Rect b = bar->Get<UiRect>()->ScreenRect(screen.size), c = cover->Get<UiRect>()->ScreenRect(screen.size);
+        EXPECT_FLOAT_EQ(b.y, safe.y) << "the bar starts at the safe area's top";
+        EXPECT_TRUE(c.x <= 0 && c.y <= 0 && c.x + c.w >= screen.size.x) << "the cover reaches the screen's top corners";
+        EXPECT_FLOAT_EQ(c.y + c.h, b.y + b.h) << "and ends with the bar";
+    }
+}
+
+// The title view holds all four bases whole (each platform's rim) on every screen upright, from
+// the view's own shape down to the tallest phone.
+TEST(SceneOne, TheTitleViewFramesAllFourBases) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    const Camera* camera = Camera::Current(*w);
+    ASSERT_TRUE(camera);
+    std::vector<SceneObject*> rims;
+    for (SceneObject* o : w->objects())
+        if (o->name == "Platform rim" && o->activeInHierarchy()) rims.push_back(o);
+    ASSERT_EQ(rims.size(), 4u);
+    for (const Screen& screen : kScreens) {
+        if (screen.size.x > screen.size.y) continue;
+        SCOPED_TRACE(ScreenName(screen));
+        for (SceneObject* rim : rims) {
+            // The rim's six corners: a hexagon as wide as its scale.
+            const float radius = rim->localScale().x * 0.5f;
+            for (int k = 0; k < 6; ++k) {
+                const float a = glm::radians(60.0f * static_cast<float>(k));
+                const Vec3 at = rim->position() + Vec3(std::cos(a), 0, std::sin(a)) * radius;
+                Vec2 p;
+                ASSERT_TRUE(camera->WorldToScreen(at, screen.size, p));
+                EXPECT_TRUE(p.x >= 0 && p.x <= screen.size.x && p.y >= 0 && p.y <= screen.size.y)
+                    << rim->parent()->name << " corner " << k << " at " << p.x << "," << p.y;
+            }
         }
     }
 }
@@ -97,9 +180,11 @@ TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
         EXPECT_TRUE(o && o->Get<UiRect>()) << name;
         return o && o->Get<UiRect>() ? o->Get<UiRect>()->ScreenRect(screen) : Rect{};
     };
-    for (const Vec2 screen : kScreens) {
+    for (const Screen& s : kScreens) {
+        const Vec2 screen = s.size;
+        w->input.safeInsets = s.insets;
         for (const char* team : {"blue", "green"}) {
-            SCOPED_TRACE(testing::Message() << team << " at " << screen.x << "x" << screen.y);
+            SCOPED_TRACE(ScreenName(s) << " " << team);
             const std::string t = team;
             const Rect life = rectOf(t + " life", screen);
             const Rect words[] = {rectOf(t + " melee caption", screen), rectOf(t + " ranged caption", screen)};
@@ -120,6 +205,106 @@ TEST(SceneOne, EachTeamsCountsSitUnderItsOwnBarOnAnOpaqueBar) {
             EXPECT_GE(nextWord, letters * 0.5f);
             EXPECT_GE(counts[1].x, words[1].x + words[1].w);
         }
+    }
+}
+
+// The end of a round on each screen: "VICTORY!" or "FAILED!", its cause and the next level, one
+// under the other and apart.
+TEST(SceneOne, TheEndTextsStackWithoutTouching) {
+    test::TestWorld w;
+    ASSERT_TRUE(w->LoadSceneNow("1"));
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(ScreenName(s));
+        w->input.safeInsets = s.insets;
+        const Vec2 screen = s.size;
+        Rect above{};
+        for (const char* name : {"End text", "End cause", "End next level"}) {
+            SceneObject* o = w->FindByName(name);
+            ASSERT_TRUE(o && o->Get<UiRect>() && o->Get<TextLabel>()) << name;
+            const Rect r = o->Get<UiRect>()->ScreenRect(screen);
+            EXPECT_TRUE(r.x >= 0 && r.x + r.w <= screen.x) << name;
+            if (above.h > 0) {
+                EXPECT_GE(r.y, above.y + above.h) << name;
+            }
+            above = r;
+        }
+    }
+}
+
+// While a first-round hint is up, its panel covers none of the player's pads, not the base's
+// core and not the worker itself, on any of the screens: a scripted first round (walk to a tower, chop, walk onto the
+// melee pad), then an idle player's round whose move hint stays up until green takes the core.
+TEST(SceneOne, NoHintCoversAPadOrTheBase) {
+    struct Round {
+        const char* what;
+        const char* input;
+        double seconds;
+    };
+    const Round rounds[] = {
+        {"first round", "tap@0.5 stick@1:0.35,0.94:0.44 stick@6:-0.88,-0.47:0.9", 7},
+        {"idle player", "tap@1", 30},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        test::TempDir data;
+        WorldConfig c;
+        c.headless = true;
+        c.seed = 1;
+        c.dataDir = data.path();
+        c.assetsDir = kAssets;
+        c.inputScript = round.input;
+        World world(c);
+        ASSERT_TRUE(world.LoadSceneNow("1"));
+        auto* hints = world.FindFirst<FirstRoundHints>();
+        auto* m = world.FindFirst<MyGameManager>();
+        ASSERT_TRUE(hints && m && m->blueAIManager);
+        AIManager& player = *m->blueAIManager;
+        struct Spot {
+            const char* what;
+            SceneObject* at;
+            float radius;  // metres round it that must stay clear too
+            float height;  // and up to this height above it
+        };
+        const Spot spots[] = {{"melee pad", player.spawnPointMelee.Get(), 0.9f, 0},
+                              {"ranged pad", player.spawnPointRanged.Get(), 0.9f, 0},
+                              {"core", &player.myNexus->gameObject(), 1.2f, 1},
+                              {"worker", &player.gameObject(), 0.5f, 2}};
+        for (const Spot& spot : spots) ASSERT_TRUE(spot.at) << spot.what;
+        int checked = 0;
+        while (world.time.time < round.seconds && m->gameState != GameState::Lose) {
+            world.Frame(test::kFrame);
+            if (world.time.frameCount % 6 != 0) continue;
+            const FirstRoundHints::Hint up = hints->onScreen();
+            if (up == FirstRoundHints::Hint::None) continue;
+            const Ref<>& panel = up == FirstRoundHints::Hint::Move ? hints->moveHint
+                                 : up == FirstRoundHints::Hint::Chop ? hints->chopHint
+                                                                     : hints->padHint;
+            const Camera* camera = Camera::Current(world);
+            ASSERT_TRUE(panel && camera);
+            for (const Screen& shape : kScreens) {
+                world.input.safeInsets = shape.insets;
+                const Vec2 screen = shape.size;
+                const Rect r = panel->Get<UiRect>()->ScreenRect(screen);
+                for (const Spot& spot : spots) {
+                    const Vec3 centre = spot.at->position();
+                    const Vec3 around[] = {centre,
+                                           centre + Vec3(spot.radius, 0, 0),
+                                           centre - Vec3(spot.radius, 0, 0),
+                                           centre + Vec3(0, 0, spot.radius),
+                                           centre - Vec3(0, 0, spot.radius),
+                                           centre + Vec3(0, spot.height, 0)};
+                    for (const Vec3 p : around) {
+                        Vec2 s;
+                        if (!camera->WorldToScreen(p, screen, s)) continue;
+                        ++checked;
+                        EXPECT_FALSE(r.Contains(s))
+                            << FirstRoundHints::HintName(up) << " hint covers the " << spot.what << " at "
+                            << screen.x << "x" << screen.y << ", " << world.time.time << " s";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(checked, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflect.h"
@@ -17,9 +18,13 @@ namespace {
 
 const std::filesystem::path kAssets = std::filesystem::path(BS_SOURCE_DIR) / "assets";
 
-// Makes `name` in `w`: a scene by name, or a template.
-bool Make(World& w, bool scene, const std::string& name) {
-    return scene ? w.LoadSceneNow(name) : w.Instantiate(name) != nullptr;
+// Makes `name` in `w`: a scene by name, or a template (whose problems are kept in `problems`).
+bool Make(World& w, bool scene, const std::string& name, std::vector<std::string>& problems) {
+    if (scene) return w.LoadSceneNow(name);
+    std::vector<AssetProblem> found;
+    SceneObject* root = w.assets.Instantiate(name, {}, found);
+    for (const AssetProblem& p : found) problems.push_back(p.ToString());
+    return root != nullptr;
 }
 
 // Compares every object of two worlds, paired in making order; the number of fields compared.
@@ -75,10 +80,22 @@ TEST(ShippedAssets, EveryTemplateAndSceneComesOutTheSameFreshAndAsACopy) {
         SCOPED_TRACE(folder + "/" + name);
         ClearSharedFileCaches();
         test::TestWorld fresh;
-        ASSERT_TRUE(Make(*fresh, scene, name));
+        std::vector<std::string> freshProblems, copyProblems;
+        const bool made = Make(*fresh, scene, name, freshProblems);
         EXPECT_GE(fresh->assets.plansRead(), 1);
         test::TestWorld copy;
-        ASSERT_TRUE(Make(*copy, scene, name));
+        if (!made) {
+            // A template that leaves fields its components need to the files placing it is not
+            // made alone (it is compared inside them); its problems come back the same.
+            EXPECT_FALSE(scene);
+            EXPECT_FALSE(Assets::FilesPlacing(file, kAssets).empty()) << testing::PrintToString(freshProblems);
+            EXPECT_FALSE(Make(*copy, scene, name, copyProblems));
+            EXPECT_EQ(freshProblems, copyProblems);
+            EXPECT_TRUE(fresh->objects().empty() && copy->objects().empty());
+            continue;
+        }
+        ASSERT_TRUE(freshProblems.empty()) << testing::PrintToString(freshProblems);
+        ASSERT_TRUE(Make(*copy, scene, name, copyProblems)) << testing::PrintToString(copyProblems);
         EXPECT_EQ(copy->assets.plansRead(), 0) << "the copy was made from the plan the first build read";
         EXPECT_GT(ExpectSameWorlds(*fresh, *copy), 0);
         ++files;

@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/Effects.h"
 #include "platform/engine/World.h"
+#include "platform/render/Camera.h"
 #include "tests/support/TestWorld.h"
 
 namespace bs {
@@ -136,6 +137,69 @@ TEST(AudioTest, TheMixNeverClipsAndALoneEffectPassesUnchanged) {
     EXPECT_LE(peak, Mixer::kCeiling);
     EXPECT_GT(peak, 0.5f);  // limited, not silenced
     EXPECT_EQ(mixer.playing(), 0);
+}
+
+TEST(AudioTest, SixSpawnsAtOnceComeOutRoundedNotFlatTopped) {
+    // Six soldiers appearing in one frame: the loudest pile-up the game makes.
+    Mixer mixer(kRate);
+    for (int i = 0; i < 6; ++i) mixer.Start(Sound::Spawn, 1.0f);
+    std::vector<float> out(kRate / 10);
+    mixer.Mix(out.data(), static_cast<int>(out.size()));
+    float peak = 0;
+    int flat = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float v = std::fabs(out[i]);
+        peak = std::max(peak, v);
+        // A sample held at the top: as loud as the last one, near the ceiling.
+        if (i > 0 && v >= 0.9f * Mixer::kCeiling && std::fabs(out[i] - out[i - 1]) < 1e-6f) ++flat;
+    }
+    EXPECT_EQ(flat, 0);
+    EXPECT_LT(peak, Mixer::kCeiling);
+    EXPECT_GT(peak, Mixer::kKnee);  // limited, not silenced
+
+    // The last stage bends smoothly: unchanged up to the knee, then rising ever more slowly
+    // towards the ceiling without reaching it.
+    EXPECT_EQ(Mixer::SoftCeiling(0.5f), 0.5f);
+    EXPECT_EQ(Mixer::SoftCeiling(-Mixer::kKnee), -Mixer::kKnee);
+    float last = Mixer::kKnee;
+    for (float x = 0.85f; x < 3; x += 0.05f) {
+        const float y = Mixer::SoftCeiling(x);
+        EXPECT_GT(y, last) << x;
+        EXPECT_LT(y, Mixer::kCeiling) << x;
+        EXPECT_FLOAT_EQ(Mixer::SoftCeiling(-x), -y);
+        last = y;
+    }
+}
+
+TEST(AudioTest, ASoundFadesWithItsDistanceFromTheCamera) {
+    const struct {
+        float distance, gain;
+    } cases[] = {{0, 1}, {Audio::kFullGainDistance, 1}, {36, 0.2f}, {54, 1.0f / 9}, {180, 1.0f / 37}};
+    for (const auto& c : cases) EXPECT_NEAR(Audio::Attenuation(c.distance), c.gain, 1e-5f) << c.distance;
+
+    // Through the service: the camera drawing the scene is the listener; a sound raised at a
+    // place is kept as a cue, heard or not.
+    World world(Scratch());
+    Audio* audio = world.System<Audio>();
+    auto sink = std::make_unique<RecordingSink>();
+    RecordingSink& heard = *sink;
+    audio->SetSink(std::move(sink));
+    PlaySound(world, Sound::Chop, Vec3(36, 0, 0));
+    EXPECT_FLOAT_EQ(heard.played.back().gain, 1.0f) << "no camera: full volume";
+    SceneObject& eye = world.CreateObject("camera");
+    eye.Add<Camera>();
+    PlaySound(world, Sound::Chop, Vec3(36, 0, 0));
+    EXPECT_NEAR(heard.played.back().gain, 0.2f, 1e-5f);
+    world.settings.SetInt(Audio::kVolumeKey, 50);
+    PlaySound(world, Sound::Chop, Vec3(0, 0, 36));
+    EXPECT_NEAR(heard.played.back().gain, 0.1f, 1e-5f);
+    ASSERT_EQ(audio->cueCount(), 3u);
+    EXPECT_EQ(audio->cue(2).sound, Sound::Chop);
+    EXPECT_EQ(audio->cue(2).where, Vec3(0, 0, 36));
+    // Only the latest are kept, in a ring.
+    for (int i = 0; i < Audio::kCueCapacity; ++i)
+        PlaySound(world, Sound::Spawn, Vec3(static_cast<float>(i), 0, 0));
+    EXPECT_EQ(audio->cue(audio->cueCount() - 1).where, Vec3(Audio::kCueCapacity - 1, 0, 0));
 }
 
 }  // namespace

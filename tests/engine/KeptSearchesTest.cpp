@@ -40,7 +40,7 @@ struct Op {
     int object = -1;  // index among the objects made so far
 };
 
-struct Case {
+struct SearchCase {
     const char* name;
     std::vector<Op> ops;
     // The object whose first Kind is the answer at the end (an index of made objects), or -1.
@@ -49,7 +49,7 @@ struct Case {
     bool expectSub = false;
 };
 
-const Case kCases[] = {
+const SearchCase kCases[] = {
     {"none yet", {{Do::Make}, {Do::AddUnrelated, 0}}, -1},
     {"added to a new object", {{Do::Make}, {Do::AddKind, 0}}, 0},
     {"an object made earlier gains the kind later",
@@ -78,7 +78,7 @@ const Case kCases[] = {
 
 // Runs a case, comparing every kind's answer with a walk after each step (`checkEachStep`) or
 // only at the end, so that both an answer kept up step by step and one worked out late are seen.
-void Play(const Case& c, bool checkEachStep) {
+void Play(const SearchCase& c, bool checkEachStep) {
     test::TestWorld w;
     std::vector<SceneObject*> made;
     auto check = [&](const std::string& when) {
@@ -110,7 +110,7 @@ void Play(const Case& c, bool checkEachStep) {
 }
 
 TEST(FindFirstTest, StaysTheFirstInCreationOrder) {
-    for (const Case& c : kCases) {
+    for (const SearchCase& c : kCases) {
         for (bool eachStep : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (eachStep ? " (asked at every step)" : " (asked at the end)"));
             Play(c, eachStep);

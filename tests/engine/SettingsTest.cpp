@@ -3,10 +3,13 @@
 // failed save says so.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fstream>
@@ -306,6 +309,121 @@ TEST(SettingsTest, StoresSavingAtOnceNeverCollide) {
     shared.Open(dir.path() / "shared" / "settings.json");
     EXPECT_EQ(shared.GetInt("level", 0) % 1000, kSaves - 1) << "a whole file from one of the stores";
     EXPECT_EQ(Names(dir.path() / "shared"), std::vector<std::string>{"settings.json"});
+}
+
+// What settings.json names may be no settings file at all, or someone else's file through a
+// link: it is left exactly as it is (nothing is renamed or written outside the data folder, a
+// pipe does not hold the game), the game plays on defaults with one line, and a copy of what was
+// read is kept in the data folder.
+TEST(SettingsTest, OnlyRegularFilesInTheDataFolderAreTouched) {
+    struct Case {
+        const char* name;
+        // Makes what settings.json is or names: in the data folder `data`, or in `elsewhere`.
+        std::function<void(const fs::path& data, const fs::path& elsewhere)> arrange;
+        const char* logs;
+        const char* copy;  // settings.json.corrupt in the data folder holds this (nullptr: none)
+        bool saves;
+        int level = 1;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& d, const fs::path&) { ASSERT_EQ(::mkfifo((d / "settings.json").c_str(), 0644), 0); },
+         "cannot be read (not a regular file (a named pipe)); playing on defaults and leaving it untouched", nullptr,
+         false},
+        {"a link to a named pipe",
+         [](const fs::path& d, const fs::path& e) {
+             ASSERT_EQ(::mkfifo((e / "pipe").c_str(), 0644), 0);
+             fs::create_symlink(e / "pipe", d / "settings.json");
+         },
+         "not a regular file (a named pipe)", nullptr, false},
+        {"a link to a folder",
+         [](const fs::path& d, const fs::path& e) {
+             fs::create_directories(e / "folder");
+             fs::create_symlink(e / "folder", d / "settings.json");
+         },
+         "not a regular file (a directory)", nullptr, false},
+        {"a file past the size cap",
+         [](const fs::path& d, const fs::path&) {
+             std::ofstream(d / "settings.json") << "{\"level\": 2, \"pad\": \"" << std::string(kMaxSettingsBytes, ' ') << "\"}";
+         },
+         "cannot be read (larger than 65536 bytes)", nullptr, false},
+        {"a link to someone's notes",
+         [](const fs::path& d, const fs::path& e) {
+             std::ofstream(e / "notes.txt") << "buy milk";
+             fs::create_symlink(e / "notes.txt", d / "settings.json");
+         },
+         "is not a settings file; kept as", "buy milk", false},
+        {"a link to a settings file with a bad key",
+         [](const fs::path& d, const fs::path& e) {
+             std::ofstream(e / "store.json") << "{\"level\": 2, \"x\": []}";
+             fs::create_symlink(e / "store.json", d / "settings.json");
+         },
+         "dropped \"x\"", "{\"level\": 2, \"x\": []}", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data, elsewhere;
+        c.arrange(data.path(), elsewhere.path());
+        auto snapshot = [](const fs::path& dir) {
+            std::vector<std::pair<std::string, std::string>> files;
+            for (auto& e : fs::directory_iterator(dir)) {
+                const auto type = fs::symlink_status(e.path()).type();
+                files.emplace_back(e.path().filename().string(),
+                                   type == fs::file_type::regular ? ReadFile(e.path()) : std::to_string(static_cast<int>(type)));
+            }
+            std::sort(files.begin(), files.end());
+            return files;
+        };
+        const auto outside = snapshot(elsewhere.path());
+        const auto linked = fs::is_symlink(data.path() / "settings.json");
+        LogCapture log;
+        Settings s;
+        s.Open(data.path() / "settings.json");
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.logs), std::string::npos) << log.lines[0];
+        EXPECT_EQ(s.GetInt("level", 1), c.level);
+        if (c.copy) EXPECT_EQ(ReadFile(data.path() / "settings.json.corrupt"), c.copy);
+        else EXPECT_FALSE(fs::exists(data.path() / "settings.json.corrupt"));
+        s.SetInt("level", 5);
+        EXPECT_EQ(s.Save(), c.saves);
+        if (!c.saves) {
+            EXPECT_EQ(fs::is_symlink(data.path() / "settings.json"), linked) << "the link itself stays";
+            EXPECT_EQ(snapshot(elsewhere.path()), outside) << "nothing outside the data folder changed";
+        } else {
+            Settings reread;
+            reread.Open(data.path() / "settings.json");
+            EXPECT_EQ(reread.GetInt("level", 1), 5) << "written through the link as before";
+            EXPECT_TRUE(fs::is_symlink(data.path() / "settings.json"));
+        }
+    }
+}
+
+// A save killed between its temp file and the rename leaves the temp file; the next start
+// removes it. Only regular files of the store's own temp name in its own folder go, and never
+// one a save under way holds.
+TEST(SettingsTest, TempFilesOfAKilledSaveAreRemovedAtTheNextStart) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "settings.json";
+    std::ofstream(file) << "{\"level\": 2}";
+    for (const char* left : {"settings.json.tmp-Ab3xY9", "settings.json.tmp-000000"})
+        std::ofstream(dir.path() / left) << "{\"lev";
+    for (const char* kept : {"settings.json.tmp-short", "other.json.tmp-Ab3xY9", "settings.json.tmp-Ab3xY9z"})
+        std::ofstream(dir.path() / kept) << "not ours";
+    fs::create_directories(dir.path() / "settings.json.tmp-folder");
+    fs::create_symlink(file, dir.path() / "settings.json.tmp-linked");
+    // A save under way in another run holds its temp file locked.
+    std::ofstream(dir.path() / "settings.json.tmp-Busy01") << "{\"level\"";
+    const int busy = ::open((dir.path() / "settings.json.tmp-Busy01").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    Settings s;
+    s.Open(file);
+    ::close(busy);
+    EXPECT_EQ(s.GetInt("level", 1), 2);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"other.json.tmp-Ab3xY9", "settings.json",
+                                                           "settings.json.tmp-Ab3xY9z", "settings.json.tmp-Busy01",
+                                                           "settings.json.tmp-folder", "settings.json.tmp-linked",
+                                                           "settings.json.tmp-short"}));
 }
 
 }  // namespace

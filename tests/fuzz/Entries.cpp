@@ -1,6 +1,11 @@
 #include "tests/fuzz/Entries.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -64,7 +69,7 @@ void DataFile(std::string_view bytes) {
     // one check of the template covers both. A controller file it hands to the controller reader,
     // called here directly (the validator's scratch world is most of its cost).
     for (const char* folder : {"templates", "scenes", "animators"}) WriteFile(s.assets / folder / "fuzz.json", bytes);
-    (void)Assets::Validate(s.assets / "templates" / "fuzz.json", s.assets);
+    const bool clean = Assets::Validate(s.assets / "templates" / "fuzz.json", s.assets).empty();
     World& w = *s.world;
     w.assets.ClearCache();
     std::vector<AssetProblem> problems;
@@ -73,19 +78,74 @@ void DataFile(std::string_view bytes) {
         AnimatorController::Parse(*doc, "fuzz", controller, problems);
     }
     w.LoadSceneNow("fuzz");
+    // The limits on what a build takes on are checked when the file is read: a file that reads
+    // cleanly gets its navmesh (or has no floor).
+    if (clean && quiet.Contains("no navmesh for scene")) {
+        std::fprintf(stderr, "data: a file validate passed had its navmesh refused\n");
+        std::abort();
+    }
     w.Instantiate("fuzz");
 }
+
+namespace {
+
+// What a folder holds: each name with its type, and a regular file's bytes.
+std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string what = std::to_string(static_cast<int>(fs::symlink_status(e.path()).type()));
+        if (fs::is_regular_file(fs::symlink_status(e.path()))) {
+            std::ifstream in(e.path(), std::ios::binary);
+            what += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        files.emplace_back(e.path().filename().string(), what);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
 
 void SettingsFile(std::string_view bytes) {
     Scratch& s = TheScratch();
     LogCapture quiet;
     fs::path dir = s.base / "settings";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path elsewhere = s.base / "elsewhere";
+    for (const fs::path& d : {dir, elsewhere}) {
+        fs::remove_all(d);
+        fs::create_directories(d);
+    }
     WriteFile(dir / "settings.json", bytes);
+    {
+        Settings settings;
+        settings.Open(dir / "settings.json");
+        (void)settings.GetInt("level", 1);
+    }
+
+    // The same bytes as someone else's file that settings.json links to, or (the whole input
+    // "link:pipe", "link:folder" or "link:device") a link to what is no file at all. Whatever it
+    // is, a store that opens and saves through the link leaves it as it was unless it was a
+    // settings file; only the data folder may change.
+    fs::remove(dir / "settings.json");
+    const fs::path target = elsewhere / "target";
+    if (bytes == "link:pipe") ::mkfifo(target.c_str(), 0644);
+    else if (bytes == "link:folder") fs::create_directories(target);
+    else if (bytes != "link:device") WriteFile(target, bytes);
+    fs::create_symlink(bytes == "link:device" ? fs::path("/dev/zero") : target, dir / "settings.json");
+    const auto before = Snapshot(elsewhere);
+    const auto parsed = nlohmann::json::parse(bytes, nullptr, false);
     Settings settings;
     settings.Open(dir / "settings.json");
-    (void)settings.GetInt("level", 1);
+    settings.SetInt("level", 3);
+    (void)settings.Save();
+    if (!parsed.is_object() && Snapshot(elsewhere) != before) {
+        std::fprintf(stderr, "settings: a save through a link changed a file outside the data folder\n");
+        std::abort();
+    }
+    if (!fs::is_character_file("/dev/zero")) {
+        std::fprintf(stderr, "settings: /dev/zero is no longer a device\n");
+        std::abort();
+    }
 }
 
 void InputScript(std::string_view bytes) {

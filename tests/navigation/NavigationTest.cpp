@@ -371,6 +371,65 @@ TEST_F(NavigationTest, NothingWalkableMeansNoNavMeshAndOneLogLine) {
     }
 }
 
+// Floors that would make the build run for minutes or take gigabytes (made in code, past what a
+// data file's check lets through) are refused before Recast allocates anything: no mesh, one
+// line naming the limit, and agents stay put.
+TEST_F(NavigationTest, ABuildPastItsLimitsIsRefusedBeforeItStarts) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Vec3, Vec3>> floors;  // centre, size
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a floor a billion metres wide", {{Vec3(0, -0.5f, 0), Vec3(1e9f, 1, 1e9f)}},
+         "a floor or obstacle reaching 5e+08 m from the origin on x; the navmesh takes them up to 128 m"},
+        {"a floor a billion metres out", {{Vec3(0, -0.5f, 1e9f), Vec3(20, 1, 20)}}, "from the origin on z"},
+        {"a floor a billion metres up", {{Vec3(0, 1e9f, 0), Vec3(20, 1, 20)}}, "from the origin on y"},
+        {"floors stacked over the same ground",
+         {{Vec3(0, -0.5f, 0), Vec3(200, 1, 200)}, {Vec3(0, 4.5f, 0), Vec3(200, 1, 200)},
+          {Vec3(0, 9.5f, 0), Vec3(200, 1, 200)}},
+         "navmesh cells between them; the limit is 8388608"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestWorld fresh;
+        w.world.swap(fresh.world);
+        for (const auto& [centre, size] : c.floors) Box("floor", centre, size, true, false);
+        NavMeshAgent& a = Agent(Vec3(0, 0, 0));
+        LogCapture log;
+        Nav().Rebuild();
+        EXPECT_FALSE(Nav().hasNavMesh());
+        EXPECT_FALSE(a.isOnNavMesh());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("no navmesh for scene"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.says), std::string::npos) << log.lines[0];
+        w.world.swap(fresh.world);
+    }
+}
+
+TEST(NavBuildLimitsTest, TheLargestLegalFloorPassesAndOneCellMoreDoesNot) {
+    NavBuildSettings s;
+    auto box = [](float half) {
+        NavBuildInput in;
+        // A flat square, two triangles, from -half to +half.
+        in.walkable = {Vec3(-half, 0, -half), Vec3(half, 0, half), Vec3(half, 0, -half),
+                       Vec3(-half, 0, -half), Vec3(-half, 0, half), Vec3(half, 0, half)};
+        return in;
+    };
+    EXPECT_FALSE(NavBuildTooLarge(box(kMaxNavReach), s));
+    EXPECT_TRUE(NavBuildTooLarge(box(kMaxNavReach + s.cellSize), s));
+    NavBuildInput nan = box(1);
+    nan.blocked = {Vec3(NAN, 0, 0), Vec3(0, 0, 0), Vec3(0, 0, 1)};
+    EXPECT_TRUE(NavBuildTooLarge(nan, s)) << "a NaN corner is out of reach too";
+    // Within the reach the grid always fits at the usual cell size; finer cells need the
+    // grid's own limit.
+    NavBuildSettings fine;
+    fine.cellSize = 0.1f;
+    const auto tooFine = NavBuildTooLarge(box(kMaxNavReach), fine);
+    ASSERT_TRUE(tooFine);
+    EXPECT_NE(tooFine->find("navmesh cells; the limit is 2097152"), std::string::npos) << *tooFine;
+}
+
 TEST_F(NavigationTest, AgentsFarFromTheMeshOrBeyondTheCrowdStayPut) {
     Floor();
     Nav().Rebuild();

@@ -82,6 +82,29 @@ TEST_F(TriggerTest, AMoverReportsOnceOnEntryNothingInsideAndAgainOnReentry) {
     }
 }
 
+// A collider moved by code goes back to sleep once it has stood still a while, and the physics
+// library then keeps its box among the still ones: moved again in one jump after a long rest, in
+// or out, it still meets what it lands in and leaves what it left.
+TEST_F(TriggerTest, AMoverThatRestedLongReportsWhenItJumpsInAgain) {
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        TestWorld fresh;
+        Scene s = Build(*fresh, l);
+        Sweep(fresh, *s.mover, -5, -3);
+        fresh.Frames(100, kStep);
+        s.mover->SetPosition(Vec3(0));
+        fresh.Frames(1, kStep);
+        EXPECT_EQ(s.stillLog->others.size(), 1u) << "a jump in after a rest";
+        fresh.Frames(100, kStep);
+        s.mover->SetPosition(Vec3(-5, 0, 0));
+        fresh.Frames(100, kStep);
+        s.mover->SetPosition(Vec3(0.5f, 0, 0));
+        fresh.Frames(1, kStep);
+        EXPECT_EQ(s.stillLog->others.size(), 2u) << "out and in again, each after a rest";
+        EXPECT_EQ(s.moverLog->others.size(), 2u);
+    }
+}
+
 TEST_F(TriggerTest, TwoStillCollidersNeverReportAndTwoStillTriggersNeither) {
     SceneObject& zone = Box("zone", Vec3(0), Vec3(3));
     zone.Get<Collider>()->isTrigger = true;

@@ -37,7 +37,8 @@ constexpr const char* kYard = R"({"root": {"name": "yard", "children": [
   {"name": "Blue", "id": "blue", "components": [
      {"type": "TwinStickMotor", "canMove": true}, {"type": "BladeTrail"},
      {"type": "AIManager", "midMan": "Player", "SimpleTrail": "blue", "myNexus": "bc",
-      "collectibleTowersTransform": ["ta", "tb"], "spawnPointMelee": "melee", "spawnPointRanged": "ranged"}]},
+      "collectibleTowersTransform": ["ta", "tb"], "spawnPointMelee": "melee", "spawnPointRanged": "ranged",
+      "meleeCreep": "soldier", "rangedCreep": "soldier"}]},
   {"name": "Green", "id": "green", "position": [30, 0, 30], "components": [
      {"type": "BladeTrail"}, {"type": "NavMeshAgent", "enabled": false},
      {"type": "AIManager", "midMan": "Green", "SimpleTrail": "green", "myNexus": "gc"}]}
@@ -60,6 +61,7 @@ struct Situation {
 // move nothing.
 struct Yard {
     Yard() {
+        w.assets.Write("templates/soldier.json", R"({"root": {"name": "soldier"}})");
         w.assets.Write("templates/yard.json", kYard);
         yard = w->Instantiate("yard");
         manager = yard->Find("Manager")->Get<MyGameManager>();

@@ -93,18 +93,21 @@ int StoredDone(const std::filesystem::path& dataDir) {
 
 struct Moment {
     double t;
-    Hint hint;
+    Hint hint;      // the hint the round calls for
+    Hint onScreen;  // the panel up: the same, or the last one held up to be read
     const char* what;
 };
-// When each hint shows in the scripted round, and when none does.
+// When each hint is called for in the scripted round, and when none is. The walk to the tower
+// calls for the chop hint only 0.18 s (1.18 to 1.37 s): its panel stays up to be read.
 constexpr Moment kMoments[] = {
-    {0.4, Hint::None, "before the first tap"},
-    {0.9, Hint::Move, "tapped, not walked yet"},
-    {1.25, Hint::Chop, "walking with no bricks"},
-    {2.5, Hint::None, "chopping"},
-    {5.0, Hint::Pad, "walking with three stacks"},
-    {6.6, Hint::None, "pouring the stacks at the pad"},
-    {8.5, Hint::None, "after the first soldier"},
+    {0.4, Hint::None, Hint::None, "before the first tap"},
+    {0.9, Hint::Move, Hint::Move, "tapped, not walked yet"},
+    {1.25, Hint::Chop, Hint::Chop, "walking with no bricks"},
+    {2.5, Hint::None, Hint::Chop, "chopping, the chop hint still up to be read"},
+    {3.8, Hint::None, Hint::None, "chopping, 2.5 s after the chop hint came up"},
+    {5.0, Hint::Pad, Hint::Pad, "walking with three stacks"},
+    {6.6, Hint::None, Hint::None, "pouring the stacks at the pad, the pad hint up long enough"},
+    {8.5, Hint::None, Hint::None, "after the first soldier"},
 };
 
 TEST(FirstRoundHints, EachHintShowsAtTheMomentItHelpsAndTheTraceTellsIt) {
@@ -115,10 +118,26 @@ TEST(FirstRoundHints, EachHintShowsAtTheMomentItHelpsAndTheTraceTellsIt) {
         SCOPED_TRACE(m.what);
         r.RunTo(m.t);
         EXPECT_EQ(r.hints->shown(), m.hint);
-        EXPECT_EQ(r.PanelsShown(), static_cast<int>(m.hint));
+        EXPECT_EQ(r.hints->onScreen(), m.onScreen);
+        EXPECT_EQ(r.PanelsShown(), static_cast<int>(m.onScreen));
     }
     EXPECT_TRUE(r.hints->done());
     EXPECT_EQ(r.HintLines(), (std::vector<std::string>{"move", "chop", "none", "pad", "none", "done"}));
+}
+
+TEST(FirstRoundHints, AHeldPanelGoesAtOnceWhenTheHintsEnd) {
+    test::TempDir data;
+    HintRound r(data.path());
+    ASSERT_TRUE(r.ok());
+    // Held far longer than the round needs: the pad hint stays up through the pouring...
+    r.hints->minShownSeconds = 60;
+    r.RunTo(6.7);
+    EXPECT_EQ(r.hints->shown(), Hint::None);
+    EXPECT_EQ(r.PanelsShown(), static_cast<int>(Hint::Pad));
+    // ...and goes with the first soldier, which ends the hints.
+    r.RunTo(6.9);
+    EXPECT_TRUE(r.hints->done());
+    EXPECT_EQ(r.PanelsShown(), static_cast<int>(Hint::None));
 }
 
 TEST(FirstRoundHints, TheFirstSoldierWritesTheKeyAtOnceAndNoReloadOrRestartShowsThemAgain) {

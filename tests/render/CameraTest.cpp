@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+
 #include "platform/render/Camera.h"
 #include "tests/support/TestWorld.h"
 
@@ -78,6 +83,22 @@ TEST(CameraProjectionMatrix, FollowsAspectAndClipPlanes) {
     EXPECT_NEAR(ndcDepth(-1), -1, 1e-5f);
     EXPECT_NEAR(ndcDepth(-100), 1, 1e-4f);
     EXPECT_NEAR(p[1][1] / p[0][0], 2.0f, 1e-5f);
+}
+
+// fitAspect: a screen narrower than it sees as wide as a screen of that shape would, with the
+// vertical view opened up; a wider one keeps fieldOfView.
+TEST(CameraProjectionMatrix, ATallScreenKeepsTheWidthOfTheFitAspect) {
+    test::TestWorld w(true);
+    auto& cam = w->CreateObject("cam").Add<Camera>();
+    cam.fieldOfView = 60;
+    // Half the view's width at unit distance: 1 / p[0][0].
+    auto halfWidth = [&](float aspect) { return 1.0f / cam.Projection(aspect)[0][0]; };
+    EXPECT_FLOAT_EQ(cam.VerticalFov(0.46f), 60) << "off by default";
+    cam.fitAspect = 0.6f;
+    const float wanted = std::tan(glm::radians(30.0f)) * 0.6f;
+    for (float aspect : {0.3f, 0.46f, 0.6f}) EXPECT_NEAR(halfWidth(aspect), wanted, 1e-5f) << aspect;
+    EXPECT_GT(cam.VerticalFov(0.46f), 60);
+    for (float aspect : {0.75f, 1.78f}) EXPECT_FLOAT_EQ(cam.VerticalFov(aspect), 60) << aspect;
 }
 
 }  // namespace

@@ -316,31 +316,61 @@ TEST_F(OffscreenRender, EachQualityLevelSizesTheShadowMapAndMultisamplesTheEdges
     }
 }
 
-TEST_F(OffscreenRender, FramesThatKeepRunningLongLowerTheQualityAndTheLevelIsKept) {
+// The governor's steps: resolution first (the scene smaller, the window and the UI not), then
+// the shadow map, then multisampling; they hold for the session and are never stored.
+TEST_F(OffscreenRender, FramesThatKeepRunningLongLowerTheCostForTheSessionOnly) {
+    Box(Vec3(0, 0, 5), Color{1, 0, 0, 1});
     ASSERT_EQ(renderer->quality(), Quality::High);
     ASSERT_TRUE(renderer->autoLower());
     LogCapture log;
     // 20 ms frames are at the limit, not over it.
     for (int i = 0; i < 300; ++i) world->Frame(0.020f);
-    EXPECT_EQ(renderer->quality(), Quality::High);
+    EXPECT_EQ(renderer->params(), ParamsFor(Quality::High));
     for (int i = 0; i < 41; ++i) world->Frame(0.050f);
-    EXPECT_EQ(renderer->quality(), Quality::Medium);
-    EXPECT_TRUE(log.Contains("frames ran long (median 50.0 ms over the last 2 s): quality lowered to medium"));
-    EXPECT_EQ(StoredQuality(world->settings), Quality::Medium) << "the next start begins there";
+    EXPECT_EQ(renderer->params().renderScale, kLoweredRenderScale);
+    EXPECT_EQ(renderer->params().shadowSize, 2048);
+    EXPECT_TRUE(log.Contains("frames ran long (median 50.0 ms over the last 2 s): the scene drawn at 75% resolution for this session"));
     Draw();
-    EXPECT_EQ(renderer->shadowSize(), 1024);
+    EXPECT_EQ(renderer->sceneSize(), Vec2(120, 90)) << "three quarters of 160x120";
+    EXPECT_GE(renderer->samples(), 4) << "multisampling stays at the first step";
+    EXPECT_TRUE(Reddish(At(kW / 2, kH / 2))) << "the smaller scene stretched over the window";
+    EXPECT_TRUE(Near(At(2, 2), camera->background)) << "the stretched picture reaches the corners";
+    // 5 s of hold and a 2 s window for each later step.
+    for (int i = 0; i < 140; ++i) world->Frame(0.050f);
+    EXPECT_EQ(renderer->params().shadowSize, kLowestShadowSize);
+    for (int i = 0; i < 140; ++i) world->Frame(0.050f);
+    EXPECT_EQ(renderer->params().samples, 0);
+    Draw();
+    EXPECT_EQ(renderer->samples(), 0);
+    EXPECT_EQ(renderer->shadowSize(), kLowestShadowSize);
+    EXPECT_EQ(renderer->quality(), Quality::High) << "the level itself is the player's";
+    EXPECT_FALSE(world->settings.HasKey(kQualityKey)) << "nothing stored";
+    // A new scene in the same session keeps the steps.
+    assets.Write("scenes/empty.json", R"({"objects": []})");
+    ASSERT_TRUE(world->LoadSceneNow("empty"));
+    EXPECT_EQ(renderer->params().samples, 0);
+    // A pick by hand undoes them.
+    renderer->SetQuality(Quality::Medium);
+    EXPECT_EQ(renderer->params(), ParamsFor(Quality::Medium));
+
+    // The next start begins at the picked level, at its full cost.
+    ASSERT_TRUE(world->settings.Save());
+    WorldConfig c = world->config();
+    world.reset();
+    world = std::make_unique<World>(c);
+    renderer = world->System<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->params(), ParamsFor(Quality::High));
 
     // A level named on the command line holds for the run.
-    WorldConfig c = world->config();
     c.quality = static_cast<int>(Quality::High);
     world.reset();
     world = std::make_unique<World>(c);
     renderer = world->System<Renderer>();
     ASSERT_NE(renderer, nullptr);
-    EXPECT_EQ(renderer->quality(), Quality::High) << "not the stored medium";
     EXPECT_FALSE(renderer->autoLower());
     for (int i = 0; i < 200; ++i) world->Frame(0.050f);
-    EXPECT_EQ(renderer->quality(), Quality::High);
+    EXPECT_EQ(renderer->params(), ParamsFor(Quality::High));
 }
 
 TEST_F(OffscreenRender, APausedGameIsDimmedAndSaysPaused) {

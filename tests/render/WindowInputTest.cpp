@@ -81,16 +81,19 @@ TEST_F(WindowInputTest, TapsClickTheButtonUnderThemButDragsDoNot) {
         const char* what;
         Vec2 press, release;
         int clicks;
+        // A contact pressed on the button is the button's: the game sees no touch.
+        int touches;
     };
     const Case cases[] = {
-        {"tap on the button", Vec2(50, 450), Vec2(55, 452), 1},
-        {"tap beside it", Vec2(300, 450), Vec2(300, 450), 0},
-        {"drag off it", Vec2(50, 450), Vec2(150, 300), 0},
+        {"tap on the button", Vec2(50, 450), Vec2(55, 452), 1, 0},
+        {"tap beside it", Vec2(300, 450), Vec2(300, 450), 0, 1},
+        {"drag off it", Vec2(50, 450), Vec2(150, 300), 0, 0},
     };
     for (const Case& c : cases) {
         counter.taps = 0;
         Frame([&] { input.MouseButton(0, true, c.press); });
         EXPECT_EQ(counter.taps, 0) << c.what << ": clicks wait for the release";
+        EXPECT_EQ(in().touchCount, c.touches) << c.what;
         Frame([&] {
             input.MouseMoved(c.release, c.release - c.press);
             input.MouseButton(0, false, c.release);

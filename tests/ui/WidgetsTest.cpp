@@ -83,6 +83,7 @@ TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
         Vec2 screen;
         float match;
         float scale;
+        float minimumWidth = 0;
     };
     const Case cases[] = {
         {{540, 960}, 0.5f, 1},     // the reference itself
@@ -90,16 +91,44 @@ TEST_F(WidgetsTest, ACanvasScalerKeepsTheLayoutOnOtherScreens) {
         {{960, 540}, 0.5f, 1},     // landscape: wider by as much as it is lower
         {{1080, 960}, 0, 2},       // follow the width
         {{1080, 960}, 1, 1},       // follow the height
+        // A tall phone: halfway would leave 1170 / 2.39 = 489 units across; 540 must fit.
+        {{1170, 2532}, 0.5f, 2.39052f},
+        {{1170, 2532}, 0.5f, 1170.0f / 540, 540},
+        {{1080, 1920}, 0.5f, 2, 540},  // wide enough already: unchanged
     };
     for (const auto& c : cases) {
         scaler.matchWidthOrHeight = c.match;
+        scaler.minimumWidth = c.minimumWidth;
         EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y;
     }
     scaler.matchWidthOrHeight = 0.5f;
+    scaler.minimumWidth = 0;
+    // Insets: the root lays out inside the safe area, and scales for its size.
+    w->input.safeInsets = {0, 100, 0, 100};
+    ExpectRect(barRect.ScreenRect({1080, 2120}), {340, 120, 400, 80});
+    w->input.safeInsets = {};
     ExpectRect(barRect.ScreenRect({1080, 1920}), {340, 20, 400, 80});
     EXPECT_EQ(barRect.ScreenScale({1080, 1920}), Vec2(2)) << "text grows with it";
     scaler.gameObject().SetActive(false);
     ExpectRect(barRect.ScreenRect({1080, 1920}), {440, 10, 200, 40});
+}
+
+TEST_F(WidgetsTest, AWideScreenTakesTheWidePlacementWhenThereIsOne) {
+    // Across the top of a tall screen; in the top-left corner of a wide one, narrower.
+    SceneObject& hint = Widget("hint", nullptr, {0, -10}, {400, 50});
+    auto& r = *hint.Get<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 1};
+    r.wideAnchor = r.widePivot = {0, 1};
+    r.widePosition = {12, -10};
+    r.wideSize = {300, 50};
+    ExpectRect(r.ScreenRect({500, 1000}), {50, 10, 400, 50});
+    // Not asked for: the one placement everywhere.
+    ExpectRect(r.ScreenRect({1000, 500}), {300, 10, 400, 50});
+    r.wide = true;
+    ExpectRect(r.ScreenRect({500, 1000}), {50, 10, 400, 50});
+    ExpectRect(r.ScreenRect({1000, 500}), {12, 10, 300, 50});
+    // A square screen is not wide.
+    ExpectRect(r.ScreenRect({600, 600}), {100, 10, 400, 50});
 }
 
 TEST_F(WidgetsTest, ChildrenLayOutInsideTheirParentsAndPanels) {

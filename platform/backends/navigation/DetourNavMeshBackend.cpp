@@ -444,6 +444,14 @@ std::shared_ptr<const BuiltMeshes::Mesh> BuildMeshData(const NavBuildInput& inpu
         cfg.bmin[i] -= cfg.cs;
         cfg.bmax[i] += cfg.cs;
     }
+    // Recast sizes its grid as ints and allocates it whole: a span too wide for the limit is
+    // refused here, whoever asked, before either happens.
+    const double columns = std::ceil((static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs) *
+                           std::ceil((static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(columns <= static_cast<double>(kMaxNavCells))) {
+        error = "the floors span more than " + std::to_string(kMaxNavCells) + " navmesh cells";
+        return nullptr;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     rcContext ctx(false);

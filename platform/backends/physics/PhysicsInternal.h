@@ -47,12 +47,9 @@ struct PhysicsOwner {
     PhysicsCollider* collider = nullptr;
     PhysicsBody* body = nullptr;
     // Renewed (to a number never handed out before) whenever its collision object enters the
-    // broadphase, its shape changes in place or this system places it somewhere else: what was
-    // worked out for it before then no longer holds. Bullet itself moves only dynamic bodies,
-    // so a static or kinematic object keeps its placement for as long as its revision.
+    // broadphase, its shape changes in place or this system places it somewhere else: a contact
+    // test made for it before then no longer holds.
     uint64_t revision = 0;
-    // The revision its box in the broadphase was last worked out for.
-    uint64_t boxRevision = 0;
 };
 
 // One cache line at its head holds all that is looked at for every collider at every step (its
@@ -93,6 +90,8 @@ struct alignas(64) PhysicsCollider {
     float volume = 0;
     int listIndex = -1;  // in Impl::loose
     int allIndex = -1;   // in Impl::colliders
+    int awakeIndex = -1;  // in Impl::awake (on its own and moved by code lately)
+    uint64_t movedStep = 0;  // the step (Impl::steps) in which code last moved it
 };
 
 struct PhysicsBody {
@@ -128,7 +127,7 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;  // a DynamicsWorld (PhysicsSystem.cpp)
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<btSphereShape> emptyShape;  // stands in for a body with no colliders
     int generation = 0;
     // Between a scene's SceneUnloading and the next SceneCleared: its objects are being torn
@@ -142,6 +141,12 @@ struct PhysicsSystem::Impl {
     // Colliders that are collision objects of their own: static geometry and triggers.
     std::vector<PhysicsCollider*> loose;
     std::vector<PhysicsCollider*> pending;
+    // Colliders on their own that code moved within the last kSettleSteps steps. They are awake,
+    // so that Bullet's own box passes (two a step) keep them among the broadphase's moving leaves;
+    // each goes back to sleep, and so among the still leaves, once it has stood that long.
+    std::vector<PhysicsCollider*> awake;
+    static constexpr uint64_t kSettleSteps = 25;
+    uint64_t steps = 0;  // fixed steps taken
 
     struct Pair {
         uint64_t key;
@@ -159,6 +164,7 @@ struct PhysicsSystem::Impl {
         std::vector<std::pair<int, int>> hits;
     };
     std::unordered_map<uint64_t, PairTest> pairTests;
+    int64_t shortcutTests = 0, libraryTests = 0;  // see PhysicsSystem::contactTests
     uint64_t lastRevision = 0;
     void Renew(PhysicsOwner& owner) { owner.revision = ++lastRevision; }
     /// The touching (compound child) pieces of two objects, from the cache or a new test.
@@ -210,6 +216,11 @@ struct PhysicsSystem::Impl {
     static bool UpToDate(const PhysicsCollider& pc) {
         return pc.gameObject->placementSerial() == pc.followedSerial;
     }
+    /// Wakes a collider on its own that code moves (see `awake`).
+    void WakeMoved(PhysicsCollider& pc);
+    void LetSleep(PhysicsCollider& pc);
+    /// Lets the awake colliders that stood still for kSettleSteps steps sleep again.
+    void SettleMoved();
     void FlushPending();
     void SyncBeforeStep();
     void WriteBack();

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#ifdef BS_CHECK_TOUCHING_PIECES
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#endif
 
 #include "platform/backends/physics/PhysicsInternal.h"
 #include "platform/engine/Log.h"
@@ -48,22 +43,6 @@ float ShapeVolume(const ColliderShape& s) {
     return a.x * a.y * a.z;
 }
 
-// The pieces of a contact test that touch: their owners and child indices.
-struct TouchCallback : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* a = nullptr;
-    int indexA = -1, indexB = -1;
-    bool touching = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper*, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        touching = true;
-        const bool aFirst = w0->getCollisionObject() == a;
-        indexA = aFirst ? index0 : index1;
-        indexB = aFirst ? index1 : index0;
-        return 0;
-    }
-};
-
 // Makes and tests every (compound child) pair between two objects, listing those that touch.
 struct PairCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* a = nullptr;
@@ -94,181 +73,6 @@ bool SameBits(const btTransform& a, const btTransform& b) {
     return (BitsApart(a.getOrigin(), b.getOrigin()) | BitsApart(a.getBasis()[0], b.getBasis()[0]) |
             BitsApart(a.getBasis()[1], b.getBasis()[1]) | BitsApart(a.getBasis()[2], b.getBasis()[2])) == 0;
 }
-
-bool Finite(const btVector3& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-// What btDbvtBroadphase::setAabb does when handed the very box a proxy already holds, for a
-// proxy in the broadphase's set of moving leaves (where every proxy stays while each one is
-// handed its box every round, as ours are): the proxy's leaf was made or last grown to hold that
-// box, so it holds it still and the tree is left alone; only the update count goes up and the
-// proxy moves to the head of the list of this round's updates. This does just that, without the
-// call, the look at the leaf or the sums; a proxy among the still leaves, or a box that is not
-// finite, goes through setAabb itself. KeepBoxMatches checks that the broadphase agrees.
-void KeepBox(btDbvtBroadphase& bp, btDbvtProxy& p, btDispatcher* dispatcher) {
-    if (p.stage == btDbvtBroadphase::STAGECOUNT || !Finite(p.m_aabbMin) || !Finite(p.m_aabbMax)) {
-        const btVector3 lo = p.m_aabbMin, hi = p.m_aabbMax;
-        bp.setAabb(&p, lo, hi, dispatcher);
-        return;
-    }
-    ++bp.m_updates_call;
-    if (p.links[0])
-        p.links[0]->links[1] = p.links[1];
-    else
-        bp.m_stageRoots[p.stage] = p.links[1];
-    if (p.links[1]) p.links[1]->links[0] = p.links[0];
-    p.stage = bp.m_stageCurrent;
-    p.links[0] = nullptr;
-    p.links[1] = bp.m_stageRoots[p.stage];
-    if (p.links[1]) p.links[1]->links[0] = &p;
-    bp.m_stageRoots[p.stage] = &p;
-}
-
-bool SameTree(const btDbvtNode* a, const btDbvtNode* b) {
-    if (!a || !b) return a == b;
-    if (BitsApart(a->volume.Mins(), b->volume.Mins()) | BitsApart(a->volume.Maxs(), b->volume.Maxs()))
-        return false;
-    if (a->isleaf() || b->isleaf())
-        return a->isleaf() && b->isleaf() &&
-               static_cast<const btDbvtProxy*>(a->data)->m_uniqueId ==
-                   static_cast<const btDbvtProxy*>(b->data)->m_uniqueId;
-    return SameTree(a->childs[0], b->childs[0]) && SameTree(a->childs[1], b->childs[1]);
-}
-
-bool SameBroadphase(const btDbvtBroadphase& a, const btDbvtBroadphase& b) {
-    if (a.m_stageCurrent != b.m_stageCurrent || a.m_updates_call != b.m_updates_call ||
-        a.m_updates_done != b.m_updates_done || a.m_needcleanup != b.m_needcleanup || a.m_cid != b.m_cid ||
-        a.m_fixedleft != b.m_fixedleft)
-        return false;
-    for (int k = 0; k < 2; ++k)
-        if (a.m_sets[k].m_leaves != b.m_sets[k].m_leaves || a.m_sets[k].m_opath != b.m_sets[k].m_opath ||
-            !SameTree(a.m_sets[k].m_root, b.m_sets[k].m_root))
-            return false;
-    for (int s = 0; s <= btDbvtBroadphase::STAGECOUNT; ++s) {
-        const btDbvtProxy *x = a.m_stageRoots[s], *y = b.m_stageRoots[s];
-        for (; x && y; x = x->links[1], y = y->links[1])
-            if (x->m_uniqueId != y->m_uniqueId || x->stage != y->stage ||
-                (BitsApart(x->m_aabbMin, y->m_aabbMin) | BitsApart(x->m_aabbMax, y->m_aabbMax)) ||
-                !SameTree(x->leaf, y->leaf))
-                return false;
-        if (x || y) return false;
-    }
-    const btBroadphasePairArray& pa = a.m_paircache->getOverlappingPairArray();
-    const btBroadphasePairArray& pb = b.m_paircache->getOverlappingPairArray();
-    if (pa.size() != pb.size()) return false;
-    for (int i = 0; i < pa.size(); ++i)
-        if (pa[i].m_pProxy0->m_uniqueId != pb[i].m_pProxy0->m_uniqueId ||
-            pa[i].m_pProxy1->m_uniqueId != pb[i].m_pProxy1->m_uniqueId)
-            return false;
-    return true;
-}
-
-// Whether KeepBox leaves a broadphase just as setAabb does. Twin broadphases go through the same
-// rounds of boxes (some moved a little, some far, some left unchanged, some left out of a round
-// so that they settle among the still leaves), the one given every box by setAabb, the other the
-// unchanged ones by KeepBox, and must agree in every list, leaf, count and pair after each
-// round. Worked out once per process; should they ever disagree, KeepBox is not used.
-bool KeepBoxMatches() {
-    static const bool matches = [] {
-        constexpr int kProxies = 10;
-        btDbvtBroadphase twins[2];
-        btDbvtProxy* proxies[2][kProxies];
-        for (int t = 0; t < 2; ++t)
-            for (int i = 0; i < kProxies; ++i) {
-                const btVector3 lo(0.7f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3), 0);
-                proxies[t][i] = static_cast<btDbvtProxy*>(
-                    twins[t].createProxy(lo, lo + btVector3(1, 1, 1), 0, nullptr, 1, 1, nullptr));
-            }
-        bool same = true;
-        const float moves[] = {0.02f, 0.3f, -6.0f};
-        for (int round = 0; round < 8 && same; ++round) {
-            for (int i = 0; i < kProxies; ++i) {
-                if ((i + round) % 7 == 0) continue;
-                const int kind = (i * 3 + round) % 5;
-                for (int t = 0; t < 2; ++t) {
-                    btDbvtProxy& p = *proxies[t][i];
-                    if (kind < 3) {
-                        const btVector3 by(moves[kind], 0, 0.5f * moves[kind]);
-                        const btVector3 lo = p.m_aabbMin + by, hi = p.m_aabbMax + by;
-                        twins[t].setAabb(&p, lo, hi, nullptr);
-                    } else if (t == 0) {
-                        const btVector3 lo = p.m_aabbMin, hi = p.m_aabbMax;
-                        twins[t].setAabb(&p, lo, hi, nullptr);
-                    } else {
-                        KeepBox(twins[t], p, nullptr);
-                    }
-                }
-            }
-            same = SameBroadphase(twins[0], twins[1]);
-            for (auto& bp : twins) bp.calculateOverlappingPairs(nullptr);
-            same = same && SameBroadphase(twins[0], twins[1]);
-        }
-        for (int t = 0; t < 2; ++t)
-            for (btDbvtProxy* p : proxies[t]) twins[t].destroyProxy(p, nullptr);
-        return same;
-    }();
-    return matches;
-}
-
-// Bullet works out every object's box in the broadphase twice a step (for the step, then again
-// for the trigger pass), and most of ours are static geometry, triggers and kinematic bodies that
-// stand still between the two or for longer: while such an object keeps its revision (its shape
-// and placement) its box is the one worked out last time, which the broadphase still holds. The
-// broadphase still sees each object in the same order with the same box as in Bullet's own pass
-// (KeepBox does to it what setAabb would), so it goes through the very same updates and finds
-// its pairs in the same order.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
-public:
-    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase& broadphase, btConstraintSolver* solver,
-                  btCollisionConfiguration* config, const std::vector<std::unique_ptr<PhysicsBody>>& bodies)
-        : btDiscreteDynamicsWorld(dispatcher, &broadphase, solver, config),
-          broadphase_(broadphase),
-          bodies_(bodies),
-          keepBoxes_(KeepBoxMatches()) {}
-
-    void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-            auto* owner = static_cast<PhysicsOwner*>(o->getUserPointer());
-            // Dynamic bodies move every step and are padded by their motion: Bullet's own way.
-            if (!owner || !o->isStaticOrKinematicObject() || o->getActivationState() == DISABLE_SIMULATION) {
-                updateSingleAabb(o);
-                continue;
-            }
-            btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (owner->boxRevision == owner->revision) {
-                if (keepBoxes_) {
-                    KeepBox(broadphase_, *static_cast<btDbvtProxy*>(proxy), m_dispatcher1);
-                } else {
-                    const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
-                    m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
-                }
-            } else {
-                updateSingleAabb(o);
-                owner->boxRevision = owner->revision;
-            }
-        }
-    }
-
-    // Bullet looks through every collision object for the kinematic bodies, and most of ours
-    // (static geometry and triggers) are no bodies at all: the system's own list of bodies in the
-    // world holds the very same bodies. Each body's state is its own, so the order makes no
-    // difference.
-    void saveKinematicState(btScalar timeStep) override {
-        for (const std::unique_ptr<PhysicsBody>& b : bodies_) {
-            btRigidBody& body = *b->body;
-            if (b->inWorld && body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject())
-                body.saveKinematicState(timeStep);
-        }
-    }
-
-private:
-    btDbvtBroadphase& broadphase_;
-    const std::vector<std::unique_ptr<PhysicsBody>>& bodies_;
-    const bool keepBoxes_;
-};
 
 // A box, a sphere or a capsule as a (possibly flat or thin) box grown by a radius: a box has no
 // radius, a sphere no box, a capsule a box of no width along its axis. Each holds the shape
@@ -443,6 +247,28 @@ bool TouchingPieces(const btCollisionShape& sa, const btTransform& ta, const btC
     return true;
 }
 
+// The touching (child index) pairs of two objects, when they can be told without Bullet's own
+// contact test: false, with `hits` left empty, when that test has to decide.
+bool DecidedWithoutBullet(const btCollisionObject& oa, const btTransform& ta, const btCollisionObject& ob,
+                          const btTransform& tb, std::vector<std::pair<int, int>>& hits) {
+    const btCollisionShape& sa = *oa.getCollisionShape();
+    const btCollisionShape& sb = *ob.getCollisionShape();
+    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
+    // pairs whose padded boxes met, most of them never closer than that.
+    btVector3 loA, hiA, loB, hiB;
+    sa.getAabb(ta, loA, hiA);
+    sb.getAabb(tb, loB, hiB);
+    const btScalar slack = 1e-3f;
+    const btVector3 pad(slack, slack, slack);
+    if (!TestAabbAgainstAabb2(loA - pad, hiA + pad, loB, hiB)) return true;
+    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
+    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
+    if (ClearlyApart(sa, ta, sb, tb, slack)) return true;
+    // Pieces that clearly overlap touch: by far more than Bullet's own sums could ever miss.
+    const btScalar touchSlack = 1e-2f;
+    return TouchingPieces(sa, ta, sb, tb, slack, touchSlack, hits);
+}
+
 PhysicsCollider* ColliderOf(const PhysicsOwner& owner, int childIndex) {
     if (owner.collider) return owner.collider;
     if (!owner.body) return nullptr;
@@ -497,10 +323,13 @@ void PhysicsSystem::Impl::MakeWorld() {
             dispatcher->setNearCallback(SkipTriggersNearCallback);
         }
     }
-    auto dbvt = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), *dbvt, solver.get(), config.get(), bodies);
-    broadphase = std::move(dbvt);
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                         config.get());
+    // Most objects stand still: static geometry and triggers sleep (see AddLoose), and Bullet
+    // works out boxes only for what is awake; those that code moves wake for a while (WakeMoved).
+    dynamics->setForceUpdateAllAabbs(false);
     dynamics->setGravity(ToBt(self->gravity));
     appliedGravity = self->gravity;
     if (!emptyShape) emptyShape = std::make_unique<btSphereShape>(0.01f);
@@ -512,21 +341,21 @@ void PhysicsSystem::Impl::MakeWorld() {
 
 void PhysicsSystem::Impl::DropWorld() {
     if (dynamics) {
-        // The broadphase pairs go first, all at once: removing an object looks through every
+        // The broadphase pairs go first, last to first: removing an object looks through every
         // pair for its own, so removing objects one by one from a crowded world costs objects
         // times pairs (5,000 triggers on one object took minutes and held 12.5 million pairs).
-        // One pass frees the contact algorithms (trigger pairs have none); the list is then
-        // emptied whole. Its hash index is left stale, which is safe: until the broadphase is
-        // deleted below, only removals run, and they walk the (now empty) list.
+        // The cache finds each pair by its hash and drops the last one without moving any other,
+        // so this is linear, and the objects then leave a world without pairs.
         btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
-        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i)
-            if (pairs[i].m_algorithm) cache->cleanOverlappingPair(pairs[i], dispatcher.get());
-        pairs.resize(0);
+        const btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = pairs.size() - 1; i >= 0; --i)
+            cache->removeOverlappingPair(pairs[i].m_pProxy0, pairs[i].m_pProxy1, dispatcher.get());
         for (int i = dynamics->getNumCollisionObjects() - 1; i >= 0; --i)
             dynamics->removeCollisionObject(dynamics->getCollisionObjectArray()[i]);
     }
     for (auto& b : bodies) b->inWorld = false;
+    for (PhysicsCollider* pc : awake) pc->awakeIndex = -1;
+    awake.clear();
     dynamics.reset();
     solver.reset();
     broadphase.reset();
@@ -660,6 +489,9 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (pc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     pc.object->setCollisionFlags(flags);
+    // Asleep, as Bullet leaves its own static bodies: its box passes skip it, and its broadphase
+    // moves it among the still leaves.
+    pc.object->setActivationState(ISLAND_SLEEPING);
     const SceneObject& o = pc.owner->gameObject();
     pc.lastPosition = o.position();
     pc.lastRotation = o.rotation();
@@ -674,6 +506,9 @@ void PhysicsSystem::Impl::AddLoose(PhysicsCollider& pc) {
         dynamics->addCollisionObject(pc.object.get(), kGroupTrigger, kGroupAll);
     else
         dynamics->addCollisionObject(pc.object.get(), kGroupStatic, kGroupDynamic | kGroupTrigger);
+    // The box Bullet's own pass would give it (grown by the contact threshold, which adding leaves
+    // out), so that bodies meet it at the same distance as everything else.
+    dynamics->updateSingleAabb(pc.object.get());
     pc.listIndex = static_cast<int>(loose.size());
     loose.push_back(&pc);
 }
@@ -684,6 +519,7 @@ void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
         dynamics->removeCollisionObject(pc.object.get());
     }
     SetCarrier(pc, nullptr);
+    LetSleep(pc);
     pc.object.reset();
     if (pc.listIndex >= 0) {
         PhysicsCollider* last = loose.back();
@@ -692,6 +528,29 @@ void PhysicsSystem::Impl::RemoveLoose(PhysicsCollider& pc) {
         loose.pop_back();
         pc.listIndex = -1;
     }
+}
+
+void PhysicsSystem::Impl::WakeMoved(PhysicsCollider& pc) {
+    pc.movedStep = steps;
+    if (pc.awakeIndex >= 0) return;
+    pc.object->setActivationState(ACTIVE_TAG);
+    pc.awakeIndex = static_cast<int>(awake.size());
+    awake.push_back(&pc);
+}
+
+void PhysicsSystem::Impl::LetSleep(PhysicsCollider& pc) {
+    if (pc.awakeIndex < 0) return;
+    if (pc.object) pc.object->setActivationState(ISLAND_SLEEPING);
+    PhysicsCollider* last = awake.back();
+    awake[static_cast<size_t>(pc.awakeIndex)] = last;
+    last->awakeIndex = pc.awakeIndex;
+    awake.pop_back();
+    pc.awakeIndex = -1;
+}
+
+void PhysicsSystem::Impl::SettleMoved() {
+    for (size_t i = awake.size(); i-- > 0;)
+        if (steps - awake[i]->movedStep >= kSettleSteps) LetSleep(*awake[i]);
 }
 
 // --- bodies ----------------------------------------------------------------------------------
@@ -940,11 +799,9 @@ bool PhysicsSystem::Impl::FollowObject(PhysicsCollider& pc) {
         pc.lastRotation = r;
         pc.object->setWorldTransform(btTransform(ToBt(r), ToBt(p + r * pc.center)));
         Renew(pc.userData);
-        if (solid) {
-            dynamics->updateSingleAabb(pc.object.get());
-            pc.userData.boxRevision = pc.userData.revision;  // the step's box pass keeps this box
-            WakeAround(*pc.object);  // and whatever it now runs into
-        }
+        // Bullet's next box pass gives it its new box.
+        WakeMoved(pc);
+        if (solid) WakeAround(*pc.object);  // and whatever it now runs into
         pc.mobile = true;
     }
     // Caught up, unless the object's placement is not a number somewhere (never equal to
@@ -988,46 +845,11 @@ const std::vector<std::pair<int, int>>& PhysicsSystem::Impl::TestPair(const btBr
     t.a = ta;
     t.b = tb;
     t.hits.clear();
-    // Shapes whose boxes (margins included) are clearly apart cannot touch; the broadphase keeps
-    // pairs whose padded boxes met, most of them never closer than that.
-    btVector3 loA, hiA, loB, hiB;
-    oa->getCollisionShape()->getAabb(ta, loA, hiA);
-    ob->getCollisionShape()->getAabb(tb, loB, hiB);
-    const btScalar slack = 1e-3f;
-    if (!TestAabbAgainstAabb2(loA - btVector3(slack, slack, slack), hiA + btVector3(slack, slack, slack), loB,
-                              hiB))
+    if (self->contactShortcuts && DecidedWithoutBullet(*oa, ta, *ob, tb, t.hits)) {
+        ++shortcutTests;
         return t.hits;
-    // Nor can boxes, spheres and capsules that lie clearly apart along some other direction (the
-    // boxes of upright capsules and boxes turned on the ground often meet where they do not).
-    if (ClearlyApart(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack)) return t.hits;
-    // Pieces that clearly overlap touch: by far more than Bullet's own sums could ever miss.
-    const btScalar touchSlack = 1e-2f;
-    const bool decided =
-        TouchingPieces(*oa->getCollisionShape(), ta, *ob->getCollisionShape(), tb, slack, touchSlack, t.hits);
-#ifdef BS_CHECK_TOUCHING_PIECES
-    // A build with this defined asks Bullet as well and stops at the first answer that differs.
-    {
-        static std::atomic<long> counts[2];
-        const long n = ++counts[decided ? 1 : 0];
-        if ((n & 0xffff) == 0)
-            std::fprintf(stderr, "TouchingPieces: %ld decided, %ld left to Bullet\n", counts[1].load(), counts[0].load());
     }
-    if (decided) {
-        std::vector<std::pair<int, int>> fast = t.hits, slow;
-        PairCollector check;
-        check.a = oa;
-        check.hits = &slow;
-        check.m_collisionFilterMask = kGroupAll;
-        dynamics->contactPairTest(oa, ob, check);
-        std::sort(fast.begin(), fast.end());
-        std::sort(slow.begin(), slow.end());
-        if (fast != slow) {
-            std::fprintf(stderr, "TouchingPieces disagrees: %zu hits, Bullet %zu\n", fast.size(), slow.size());
-            std::abort();
-        }
-    }
-#endif
-    if (decided) return t.hits;
+    ++libraryTests;
     PairCollector cb;
     cb.a = oa;
     cb.hits = &t.hits;
@@ -1047,7 +869,7 @@ void PhysicsSystem::Impl::FindTriggerPairs() {
     dynamics->computeOverlappingPairs();
 
     current.clear();
-    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         if (!HasTrigger(pairs[i])) continue;
         auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -1159,6 +981,8 @@ void PhysicsSystem::FixedStep(float dt) {
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
     m.FindTriggerPairs();
+    m.SettleMoved();
+    ++m.steps;
     m.Deliver();
 }
 
@@ -1262,6 +1086,9 @@ int PhysicsSystem::worldGeneration() const {
 }
 int PhysicsSystem::bodyCount() const {
     return static_cast<int>(impl_->bodies.size());
+}
+PhysicsSystem::ContactTests PhysicsSystem::contactTests() const {
+    return ContactTests{impl_->shortcutTests, impl_->libraryTests};
 }
 int PhysicsSystem::collisionObjectCount() const {
     impl_->FlushPending();

@@ -51,10 +51,10 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
     }
     auto renderer = std::make_unique<Renderer>(world, std::move(impl));
     if (const std::optional<Quality> held = QualityFromInt(config.quality)) {
-        renderer->quality_ = *held;
+        renderer->SetQuality(*held);
         renderer->autoLower_ = false;
     } else {
-        renderer->quality_ = StoredQuality(world.settings);
+        renderer->SetQuality(StoredQuality(world.settings));
     }
     return renderer;
 }
@@ -86,25 +86,33 @@ Vec2 Renderer::drawableSize() const {
 
 void Renderer::SetQuality(Quality quality) {
     quality_ = quality;
+    params_ = ParamsFor(quality);
     governor_.Reset();
 }
 
 int Renderer::shadowSize() const { return impl_->scene.shadowSize(); }
 int Renderer::samples() const { return impl_->screen.samples(); }
+Vec2 Renderer::sceneSize() const {
+    return Vec2(static_cast<float>(impl_->screen.sceneWidth()), static_cast<float>(impl_->screen.sceneHeight()));
+}
 
 void Renderer::WatchFrameTime() {
     // A paused game in the background has nothing to say about how fast it draws.
     if (!autoLower_ || world().paused()) return;
-    const Quality lowered = governor_.AddFrame(world().time.unscaledDeltaTime, quality_);
-    if (lowered == quality_) return;
-    char line[128];
-    std::snprintf(line, sizeof line, "frames ran long (median %.1f ms over the last %.0f s): quality lowered to %s",
-                  static_cast<double>(governor_.lastMedian() * 1000.0f), static_cast<double>(QualityGovernor::kWindowSeconds),
-                  QualityName(lowered));
+    const QualityParams lowered = governor_.AddFrame(world().time.unscaledDeltaTime, params_);
+    if (lowered == params_) return;
+    char step[64];
+    if (lowered.renderScale != params_.renderScale)
+        std::snprintf(step, sizeof step, "the scene drawn at %.0f%% resolution", static_cast<double>(lowered.renderScale * 100));
+    else if (lowered.shadowSize != params_.shadowSize)
+        std::snprintf(step, sizeof step, "shadow map lowered to %d", lowered.shadowSize);
+    else
+        std::snprintf(step, sizeof step, "multisampling off");
+    char line[160];
+    std::snprintf(line, sizeof line, "frames ran long (median %.1f ms over the last %.0f s): %s for this session",
+                  static_cast<double>(governor_.lastMedian() * 1000.0f), static_cast<double>(QualityGovernor::kWindowSeconds), step);
     log::Warn(line);
-    quality_ = lowered;
-    StoreQuality(world().settings, lowered);
-    world().settings.Save();
+    params_ = lowered;
 }
 
 bool Renderer::vsync() const { return impl_->window.vsync(); }
@@ -118,8 +126,9 @@ void Renderer::PollInput() {
 void Renderer::SceneLoaded() {
     impl_->ui.BeginEdit(nullptr);
     // The settings may have been wiped meanwhile (the tuning panel's Reset); a run held by
-    // --quality keeps its level.
-    if (autoLower_) quality_ = StoredQuality(world().settings);
+    // --quality keeps its level. The same level keeps the governor's steps: they hold for the
+    // session.
+    if (autoLower_ && StoredQuality(world().settings) != quality_) SetQuality(StoredQuality(world().settings));
 }
 
 void Renderer::Render() {
@@ -133,25 +142,26 @@ void Renderer::Render() {
     world().input.screenSize = size;
 
     WatchFrameTime();
-    const QualityParams params = ParamsFor(quality_);
-    impl_->scene.SetShadowSize(params.shadowSize);
+    impl_->scene.SetShadowSize(params_.shadowSize);
 
     const Camera* camera = Camera::Current(world());
     const Color bg = camera ? camera->background : Color{0.1f, 0.1f, 0.12f, 1};
-    impl_->screen.Begin(w, h, params.samples);
-    glViewport(0, 0, w, h);
+    impl_->screen.Begin(w, h, params_.samples, params_.renderScale);
+    const int sceneW = impl_->screen.sceneWidth(), sceneH = impl_->screen.sceneHeight();
+    glViewport(0, 0, sceneW, sceneH);
     glDepthMask(GL_TRUE);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     stats_ = {};
     if (camera) {
-        ScenePass::Counts counts = impl_->scene.Draw(world(), *camera, w, h);
+        ScenePass::Counts counts = impl_->scene.Draw(world(), *camera, sceneW, sceneH);
         stats_.drawCalls = counts.drawCalls;
         stats_.instances = counts.instances;
         stats_.gatherSeconds = counts.gatherSeconds;
     }
-    // The UI is drawn into the window after the resolve: its text and shapes are smoothed
-    // already, and multisampling them would only cost.
+    // The UI is drawn into the window after the resolve, at the window's own resolution: its
+    // text and shapes are smoothed already, multisampling them would only cost, and small text
+    // drawn at a lowered resolution would blur.
     impl_->screen.Resolve();
 
     ImGuiIO& io = ImGui::GetIO();

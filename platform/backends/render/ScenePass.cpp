@@ -383,7 +383,7 @@ ScenePass::Counts ScenePass::Draw(const World& world, const Camera& camera, int 
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const Mat4 viewProj = camera.Projection(aspect) * camera.View();
+    const Mat4 viewProj = camera.Projection(aspect) * camera.DrawnView();
     const Vec3 toLight = -kSunTravel, eye = camera.gameObject().position(), fog = ToVec3(camera.background);
     glUseProgram(litProgram_);
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -170,7 +170,7 @@ void UiPass::DrawWidget(ImDrawList& dl, const Widget& w, Vec2 screen, const ImGu
 void UiPass::DrawTrails(ImDrawList& dl, const Camera& camera, Vec2 screen) {
     const Vec3 eye = camera.gameObject().position();
     // Pixels per world unit at distance 1, for the ribbon's width.
-    const float focal = screen.y * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float focal = screen.y * 0.5f / std::tan(glm::radians(camera.VerticalFov(screen.x / screen.y)) * 0.5f);
     for (auto& ref : trails_) {
         const BladeTrail* trail = ref.Get();
         if (!trail || !trail->isActiveAndEnabled()) continue;

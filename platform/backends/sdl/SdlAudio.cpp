@@ -1,6 +1,12 @@
 #include "platform/backends/BackendGuard.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/Effects.h"
@@ -8,11 +14,39 @@
 namespace bs {
 namespace {
 
+// While the audio drivers look for a device, what they print themselves goes nowhere: with no
+// sound card ALSA's library writes eight lines of its own to stderr (and a sound server's client
+// more), before our one line says there is no device.
+class QuietStderr {
+public:
+#ifdef __EMSCRIPTEN__
+    QuietStderr() = default;
+#else
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+#endif
+};
+
 // The audio device: SDL pulls mixed samples from its own thread; Play starts a voice under the
 // device lock.
 class SdlAudioSink : public AudioSink {
 public:
     static std::unique_ptr<SdlAudioSink> Open(std::string& why) {
+        QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;
