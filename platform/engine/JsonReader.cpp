@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace bs {
+
+// The engine's one name for a parsed document (Reflect.h gives the same): in a batched build
+// a second one of our own in this file would hide it.
+using Json = nlohmann::json;
+
 namespace {
 
 const char* KindOfFile(mode_t mode) {
@@ -19,8 +24,6 @@ const char* KindOfFile(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     return "not a file";
 }
-
-using Json = nlohmann::json;
 
 // "line L, column C" of a position as nlohmann counts it (characters read, the failing one last).
 std::string LineColumn(std::string_view text, size_t position) {

@@ -46,7 +46,7 @@ private:
 class SdlAudioSink : public AudioSink {
 public:
     static std::unique_ptr<SdlAudioSink> Open(std::string& why) {
-        QuietStderr quiet;
+        [[maybe_unused]] QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return nullptr;
