@@ -16,7 +16,7 @@
 namespace bs {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(BS_SOURCE_DIR) / "assets";
+const std::filesystem::path kShippedAssets = std::filesystem::path(BS_SOURCE_DIR) / "assets";
 
 // Makes `name` in `w`: a scene by name, or a template (whose problems are kept in `problems`).
 bool Make(World& w, bool scene, const std::string& name, std::vector<std::string>& problems) {
@@ -88,7 +88,7 @@ TEST(ShippedAssets, EveryTemplateAndSceneComesOutTheSameFreshAndAsACopy) {
             // A template that leaves fields its components need to the files placing it is not
             // made alone (it is compared inside them); its problems come back the same.
             EXPECT_FALSE(scene);
-            EXPECT_FALSE(Assets::FilesPlacing(file, kAssets).empty()) << testing::PrintToString(freshProblems);
+            EXPECT_FALSE(Assets::FilesPlacing(file, kShippedAssets).empty()) << testing::PrintToString(freshProblems);
             EXPECT_FALSE(Make(*copy, scene, name, copyProblems));
             EXPECT_EQ(freshProblems, copyProblems);
             EXPECT_TRUE(fresh->objects().empty() && copy->objects().empty());
