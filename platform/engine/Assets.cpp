@@ -850,7 +850,7 @@ Assets::~Assets() = default;
 // Makes a plan's objects in the world, the one way every build takes (the first of a file and
 // each copy after): the objects and components are made first, then every field is read (so that
 // references can point anywhere in the file), then what was made is checked whole (the build
-// checkers, the fields components need), then the creation steps run.
+// checkers, the fields components need) when the plan is new, then the creation steps run.
 class AssetBuilder {
 public:
     AssetBuilder(Assets& assets, World& world, std::vector<AssetProblem>& problems)
@@ -869,11 +869,13 @@ public:
     // need are left to them.
     void LeaveRequiredToPlacersIf(std::function<bool()> placed) { placed_ = std::move(placed); }
 
-    // Makes `plan` under `parent` (or at the root), reads its fields and checks what was made;
-    // true when every field read and every check passed. Everything made is removed again when
-    // one did not, when the making failed half-way (out of memory) or when `keep` is false (a
-    // plan with problems, a check).
-    bool Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep);
+    // Makes `plan` under `parent` (or at the root), reads its fields and, when `check`, checks
+    // what was made; true when every field read and every check passed. A plan is held and
+    // shared only once a build of it passed the checks, and its copies read the same values, so
+    // they are not checked again (the navmesh's check walks every floor of a level). Everything
+    // made is removed again when a field or check failed, when the making failed half-way (out
+    // of memory) or when `keep` is false (a plan with problems, `validate`).
+    bool Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep, bool check);
     // Makes `file` (parsed as `doc`) under `parent` from `plan`, else from the plan the process
     // shares, else from one read from the file now (shared once it read and made without a
     // problem); `plan` is left holding the one used. False with problems, and then nothing made
@@ -917,7 +919,7 @@ private:
     size_t reported_ = 0;
 };
 
-bool AssetBuilder::Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep) {
+bool AssetBuilder::Make(const Assets::BuildPlan& plan, SceneObject* parent, bool keep, bool check) {
     bool ok = false;
     reported_ = 0;
     try {
@@ -926,7 +928,7 @@ bool AssetBuilder::Make(const Assets::BuildPlan& plan, SceneObject* parent, bool
         MakeObjects(plan, parent);
         ok = ReadFields(plan);
         // A field read badly leaves its default, which the checks would only report again.
-        if (ok) ok = CheckComponents(plan);
+        if (ok && check) ok = CheckComponents(plan);
     } catch (const std::bad_alloc&) {
         // The caller says so in its own words (a load in one problem, `validate` in one line of
         // its own); what was made goes first.
@@ -951,7 +953,7 @@ bool AssetBuilder::MakeFile(const fs::path& file, const Json& doc, PlanBuilder::
             plan = PlanBuilder::Read(assets_, file, doc, shape, problems_, clean);
             if (!plan) return false;
         }
-        if (!Make(*plan, parent, clean)) return false;
+        if (!Make(*plan, parent, clean, read)) return false;
         if (read) Assets::Share(file, plan);
         return true;
     } catch (const std::bad_alloc&) {
@@ -1336,7 +1338,7 @@ std::vector<AssetProblem> Assets::Validate(const fs::path& file, const fs::path&
         AssetBuilder b(a, scratch, problems);
         // A template that other files place is checked whole through them.
         b.LeaveRequiredToPlacersIf([&] { return !FilesPlacing(file, root).empty(); });
-        b.Make(*plan, nullptr, false);
+        b.Make(*plan, nullptr, false, true);
     }
     return problems;
 }

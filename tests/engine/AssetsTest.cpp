@@ -79,6 +79,35 @@ public:
 };
 BS_REGISTER_COMPONENT(Fragile)
 
+// Needs a template to send out unless it stays home; counts its creation steps.
+class Needy : public Component {
+public:
+    bool home = false;
+    TemplateRef spawn;
+    static inline int created = 0;
+    void OnCreate() override { ++created; }
+    static bool Sends(const Needy& n) { return !n.home; }
+    static void Describe(TypeBuilder<Needy>& t) {
+        t.Field("home", &Needy::home).Field("spawn", &Needy::spawn).Required(&Sends);
+    }
+};
+BS_REGISTER_COMPONENT(Needy)
+
+// A part the build checker below refuses while it is switched on (what only the whole build
+// tells, as the navmesh's limits).
+class Doomed : public Component {};
+BS_REGISTER_COMPONENT(Doomed)
+
+const bool kDoomedChecked = [] {
+    Assets::RegisterBuildChecker([](const std::vector<const Component*>& made) {
+        for (size_t i = 0; i < made.size(); ++i)
+            if (dynamic_cast<const Doomed*>(made[i]) && made[i]->enabled())
+                return std::optional<std::pair<size_t, std::string>>(std::make_pair(i, "a doomed part"));
+        return std::optional<std::pair<size_t, std::string>>();
+    });
+    return true;
+}();
+
 class AssetsTest : public ::testing::Test {
 protected:
     test::TestWorld w{true};
@@ -336,6 +365,54 @@ TEST_F(AssetsTest, ABuildThatFailsHalfWayRemovesEverythingItMade) {
     ASSERT_TRUE(whole) << "the same plan builds once memory is there";
     EXPECT_EQ(whole->childCount(), 4);
     EXPECT_EQ(whole->child(3)->Get<Part>()->value, 1);
+}
+
+TEST_F(AssetsTest, AChecksFailureAfterTheFieldsAreReadLeavesNothingAndNamesTheComponent) {
+    ASSERT_TRUE(kDoomedChecked);
+    w.assets.Write("templates/sender.json", R"({"root": {"name": "sender", "children": [
+        {"name": "arm", "id": "arm", "components": [{"type": "Part"}, {"type": "Needy"}]},
+        {"name": "tail", "id": "tail", "components": [{"type": "Doomed", "enabled": false}]}]}})");
+    const std::string sender = w->assets.DisplayName(w.assets.path() / "templates" / "sender.json");
+    const std::string needs = ": /root/children/0/components/1: Needy needs \"spawn\" (here, or in the \"with\" of a "
+                              "file that places this one)";
+    struct Case {
+        const char* what;
+        std::string with;     // the "with" of a yard placing the sender; empty: the sender alone
+        std::string problem;  // empty: it builds
+    };
+    const Case cases[] = {
+        {"alone, nothing to send", "", sender + needs},
+        {"placed, the field given null", R"("arm:Needy.spawn": null)", sender + needs},
+        {"placed, a part the checker refuses switched on", R"("arm:Needy.spawn": "sender", "tail:Doomed.enabled": true)",
+         sender + ": /root/children/1/components/0: a doomed part"},
+        {"placed, the field given", R"("arm:Needy.spawn": "sender")", ""},
+        {"placed, the component switched off", R"("arm:Needy.enabled": false)", ""},
+        {"placed, staying home", R"("arm:Needy.home": true)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.assets.Write("templates/yard.json",
+                       R"({"root": {"children": [{"template": "sender", "with": {)" + c.with + "}}]}}");
+        w->assets.ClearCache();
+        const std::string name = c.with.empty() ? "sender" : "yard";
+        // Twice: the second is made from the plan the first read when that one was kept.
+        for (int copy = 0; copy < 2; ++copy) {
+            const size_t before = w->objects().size();
+            const int created = Needy::created;
+            std::vector<AssetProblem> problems;
+            SceneObject* made = w->assets.Instantiate(name, {}, problems);
+            if (c.problem.empty()) {
+                ASSERT_TRUE(made) << (problems.empty() ? "" : problems[0].ToString());
+                EXPECT_EQ(Needy::created, created + 1);
+                continue;
+            }
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(w->objects().size(), before) << "nothing of the build is left";
+            EXPECT_EQ(Needy::created, created) << "no creation step ran";
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].ToString(), c.problem);
+        }
+    }
 }
 
 TEST_F(AssetsTest, AMissingTemplateNamedInAFileSaysWhereItWasNamed) {
