@@ -1,8 +1,7 @@
 #include "app/LegacyWorkerTrace.h"
 
-#include <nlohmann/json.hpp>
-
 #include "agents/AIYedek.h"
+#include "app/Trace.h"
 #include "match/Tower.h"
 #include "platform/engine/World.h"
 #include "presentation/Grid.h"
@@ -19,27 +18,19 @@ void LegacyWorkerTrace::Watch(World& world) {
     }
 }
 
-void LegacyWorkerTrace::AfterFrame(std::vector<nlohmann::ordered_json>& out) {
+void LegacyWorkerTrace::AfterFrame(TraceObserver& out) {
     for (Field& f : grids_) {
         Grid* g = f.grid.Get();
         if (!g || g->gameObject().childCount() == f.tiles) continue;
         f.tiles = g->gameObject().childCount();
-        nlohmann::ordered_json line;
-        line["event"] = "grid";
-        line["tiles"] = f.tiles;
-        out.push_back(std::move(line));
+        out.Append(trace::Grid{f.tiles});
     }
     for (Worker& w : workers_) {
         AIYedek* a = w.worker.Get();
         if (!a) continue;
-        const char* team = EnumName(a->midMan);
         if (a->playState != w.state) {
             w.state = a->playState;
-            nlohmann::ordered_json line;
-            line["event"] = "play";
-            line["team"] = team;
-            line["state"] = EnumName(w.state);
-            out.push_back(std::move(line));
+            out.Append(trace::Play{a->midMan, w.state});
         }
         const int index = a->selectedTower;
         Tower* t = index >= 0 && static_cast<size_t>(index) < a->collectibleTowersTransform.size() &&
@@ -48,14 +39,7 @@ void LegacyWorkerTrace::AfterFrame(std::vector<nlohmann::ordered_json>& out) {
                        : nullptr;
         if (!t) continue;
         SceneObject* towerObject = &t->gameObject();
-        if (w.tower.Get() == towerObject && t->life < w.life) {
-            nlohmann::ordered_json line;
-            line["event"] = "chop";
-            line["team"] = team;
-            line["tower"] = t->ID;
-            line["life"] = t->life;
-            out.push_back(std::move(line));
-        }
+        if (w.tower.Get() == towerObject && t->life < w.life) out.Append(trace::Chop{a->midMan, t->ID, t->life});
         w.tower = towerObject;
         w.life = t->life;
     }

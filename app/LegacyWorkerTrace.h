@@ -6,8 +6,6 @@
 // Looks at the world after a frame, as the trace does; the components know nothing of it.
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
 
@@ -15,15 +13,15 @@ namespace bs {
 
 class AIYedek;
 class Grid;
+class TraceObserver;
 class World;
 
 class LegacyWorkerTrace {
 public:
     /// Finds the scene's legacy workers and grids (call after each scene load).
     void Watch(World& world);
-    /// Appends the fields of a line (its "event" and the rest) for each change since the last
-    /// call to `out`.
-    void AfterFrame(std::vector<nlohmann::ordered_json>& out);
+    /// Appends a line to `out` for each change since the last call.
+    void AfterFrame(TraceObserver& out);
 
 private:
     struct Worker {

@@ -6,12 +6,13 @@
 
 #include <iostream>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "agents/AIManager.h"
 #include "combat/CornermanManager.h"
+#include "match/GameEvents.h"
 #include "match/GameManager.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
@@ -24,10 +25,20 @@
 
 namespace bs {
 
-TraceObserver::TraceObserver(World& world, std::ostream& out) : world_(world), out_(&out) { Listen(); }
+namespace {
+void SetRecording(World& world, bool on) {
+    if (auto* events = world.System<GameEvents>()) events->recording = on;
+}
+}  // namespace
 
-TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : world_(world) {
-    Listen();
+TraceObserver::TraceObserver(World& world, std::ostream& out)
+    : world_(world), line_(std::make_unique<nlohmann::ordered_json>()), out_(&out) {
+    SetRecording(world_, true);
+}
+
+TraceObserver::TraceObserver(World& world, const std::filesystem::path& file)
+    : world_(world), line_(std::make_unique<nlohmann::ordered_json>()) {
+    SetRecording(world_, true);
     if (file == "-") {
         out_ = &std::cout;
         return;
@@ -37,52 +48,44 @@ TraceObserver::TraceObserver(World& world, const std::filesystem::path& file) : 
     if (!file_->is_open()) failure_ = std::strerror(errno);
 }
 
-namespace {
-nlohmann::ordered_json Line(const World& world, const char* event) {
-    nlohmann::ordered_json line;
+TraceObserver::~TraceObserver() {
+    // What was raised since the last frame's drain (a round ended between frames) is still news.
+    // A destructor must not throw: lines that cannot be made now (out of memory) are lost.
+    try {
+        DrainRaised();
+    } catch (...) {
+    }
+    SetRecording(world_, false);
+}
+
+double TraceObserver::Now() const { return world_.time.time; }
+long TraceObserver::FrameNow() const { return world_.time.frameCount; }
+
+nlohmann::ordered_json& TraceObserver::Begin(double time, long frame, const char* event) {
+    nlohmann::ordered_json& line = *line_;
+    line = nlohmann::ordered_json();
     // Milliseconds are plenty for reading a run, and keep the lines short.
-    line["t"] = std::round(world.time.time * 1000.0) / 1000.0;
-    line["frame"] = world.time.frameCount;
+    line["t"] = std::round(time * 1000.0) / 1000.0;
+    line["frame"] = frame;
     line["event"] = event;
     return line;
 }
 
-// Whole numbers print without a fraction.
-nlohmann::ordered_json Number(float v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e9f) return static_cast<long>(v);
-    return v;
-}
-}  // namespace
-
-TraceObserver::~TraceObserver() {
-    if (auto* roster = world_.System<SoldierRoster>(); roster && roster->listener == this) roster->listener = nullptr;
-}
-
-void TraceObserver::Listen() {
-    if (auto* roster = world_.System<SoldierRoster>()) roster->listener = this;
+void TraceObserver::Field(nlohmann::ordered_json& line, const char* key, const char* text) { line[key] = text; }
+void TraceObserver::Field(nlohmann::ordered_json& line, const char* key, int number) { line[key] = number; }
+void TraceObserver::Field(nlohmann::ordered_json& line, const char* key, float number) {
+    // Whole numbers print without a fraction.
+    if (number == std::floor(number) && std::fabs(number) < 1e9f)
+        line[key] = static_cast<long>(number);
+    else
+        line[key] = number;
 }
 
-void TraceObserver::OnSoldierHit(const CornermanManager& victim) {
-    nlohmann::ordered_json l = Line(world_, "hit");
-    l["team"] = EnumName(victim.cornerman);
-    l["victim"] = victim.ID;
-    l["life"] = victim.life;
-    Write(l);
-}
-
-void TraceObserver::OnSoldierDeath(const CornermanManager& soldier) {
-    nlohmann::ordered_json l = Line(world_, "death");
-    l["team"] = EnumName(soldier.cornerman);
-    l["type"] = EnumName(soldier.creepType);
-    l["id"] = soldier.ID;
-    Write(l);
-}
-
-void TraceObserver::OnShot(const CornermanManager& shooter) {
-    nlohmann::ordered_json l = Line(world_, "shot");
-    l["team"] = EnumName(shooter.cornerman);
-    l["id"] = shooter.ID;
-    Write(l);
+void TraceObserver::DrainRaised() {
+    if (auto* events = world_.System<GameEvents>())
+        events->Drain([&](const GameEvents::Raised& r) {
+            std::visit([&](const auto& event) { Append(event, r.time, r.frame); }, r.event);
+        });
 }
 
 void TraceObserver::Write(nlohmann::ordered_json& line) {
@@ -93,41 +96,21 @@ void TraceObserver::Write(nlohmann::ordered_json& line) {
     if (!out_->good()) failure_ = errno ? std::strerror(errno) : "write failed";
 }
 
-void TraceObserver::Emit(const char* event, const char* key, const char* text, int number,
-                         const char* numberKey) {
-    nlohmann::ordered_json line = Line(world_, event);
-    if (key) line[key] = text;
-    if (numberKey) line[numberKey] = number;
-    Write(line);
-}
-
 void TraceObserver::LookAtWorker(WorkerSeen& seen) {
     AIManager* w = seen.worker.Get();
     if (!w) return;
-    const char* team = EnumName(w->midMan);
-    auto line = [&](const char* event) {
-        nlohmann::ordered_json l = Line(world_, event);
-        l["team"] = team;
-        return l;
-    };
+    const MidMan team = w->midMan;
     if (w->playState != seen.playState) {
         seen.playState = w->playState;
-        auto l = line("play");
-        l["state"] = EnumName(seen.playState);
-        Write(l);
+        Append(trace::Play{team, seen.playState});
     }
     if (w->record.blows != seen.blows) {
         seen.blows = w->record.blows;
-        auto l = line("chop");
-        l["tower"] = w->record.lastBlowTowerID;
-        l["life"] = w->record.lastBlowLife;
-        Write(l);
+        Append(trace::Chop{team, w->record.lastBlowTowerID, w->record.lastBlowLife});
     }
     if (w->collectedBricks != seen.stacks) {
         seen.stacks = w->collectedBricks;
-        auto l = line("stacks");
-        l["count"] = seen.stacks;
-        Write(l);
+        Append(trace::Stacks{team, seen.stacks});
     }
     // Soldiers are numbered 1, 2, 3, ... by their worker; report every new number.
     for (; seen.soldiers < w->cornermenID; ++seen.soldiers) {
@@ -135,22 +118,15 @@ void TraceObserver::LookAtWorker(WorkerSeen& seen) {
         const char* type = nullptr;
         for (auto& c : w->creeps)
             if (auto* s = c ? c->Get<CornermanManager>() : nullptr; s && s->ID == id) type = EnumName(s->creepType);
-        auto l = line("spawn");
-        l["type"] = type ? type : "";
-        l["id"] = id;
-        Write(l);
+        Append(trace::Spawn{team, type ? type : "", id});
     }
     if (w->record.regrowths != seen.regrowths) {
         seen.regrowths = w->record.regrowths;
-        auto l = line("regrow");
-        l["towers"] = w->record.lastRegrown;
-        Write(l);
+        Append(trace::Regrow{team, w->record.lastRegrown});
     }
     if (w->myNexus && w->myNexus->life != seen.coreLife) {
         seen.coreLife = w->myNexus->life;
-        auto l = line("core");
-        l["life"] = Number(seen.coreLife);
-        Write(l);
+        Append(trace::Core{team, seen.coreLife});
     }
 }
 
@@ -185,52 +161,42 @@ void TraceObserver::OnSceneLoaded() {
     if (world_.sceneName() != names::kGameScene) return;
     GameManager* loader = world_.FindFirst<GameManager>();
     if (!loader || !loader->level) return;
-    Emit("scene", "name", world_.sceneName().c_str(), loader->currentLevel, "level");
+    Append(trace::Scene{world_.sceneName().c_str(), loader->currentLevel});
 }
 
 void TraceObserver::AfterFrame() {
+    DrainRaised();
     if (world_.sceneLoads() != seenLoads_) OnSceneLoaded();
-    std::vector<nlohmann::ordered_json> legacy;
-    legacy_.AfterFrame(legacy);
-    for (auto& fields : legacy) {
-        nlohmann::ordered_json line = Line(world_, fields["event"].get_ref<const std::string&>().c_str());
-        for (auto& [key, value] : fields.items())
-            if (key != "event") line[key] = value;
-        Write(line);
-    }
+    legacy_.AfterFrame(*this);
     if (const Pilot* pilot = world_.System<Pilot>(); pilot && static_cast<int>(pilot->goal()) != lastPilotGoal_) {
         lastPilotGoal_ = static_cast<int>(pilot->goal());
-        Emit("pilot", "goal", PilotGoalName(pilot->goal()));
+        Append(trace::Pilot{PilotGoalName(pilot->goal())});
     }
     if (const Renderer* renderer = world_.System<Renderer>(); renderer && static_cast<int>(renderer->quality()) != lastQuality_) {
         // The first line gives the level the run starts at; later ones, each change.
         lastQuality_ = static_cast<int>(renderer->quality());
-        Emit("quality", "level", QualityName(renderer->quality()));
+        Append(trace::Quality{QualityName(renderer->quality())});
     }
     if (const FirstRoundHints* hints = hints_.Get()) {
         if (hints->done()) {
-            if (!hintsDone_) Emit("hint", "hint", "done");
+            if (!hintsDone_) Append(trace::Hint{"done"});
             hintsDone_ = true;
         } else if (static_cast<int>(hints->shown()) != lastHint_) {
             lastHint_ = static_cast<int>(hints->shown());
-            Emit("hint", "hint", FirstRoundHints::HintName(hints->shown()));
+            Append(trace::Hint{FirstRoundHints::HintName(hints->shown())});
         }
     }
     MyGameManager* m = manager_.Get();
     if (!m) return;
     if (m->gameState != lastState_) {
         lastState_ = m->gameState;
-        Emit("state", "gameState", EnumName(lastState_));
-        if (lastState_ == GameState::Win || lastState_ == GameState::Lose) {
-            nlohmann::ordered_json line = Line(world_, "end");
-            line["outcome"] = EnumName(lastState_);
-            line["cause"] = EndCauseName(CauseOfEnd(*m));
-            Write(line);
-        }
+        Append(trace::State{lastState_});
+        if (lastState_ == GameState::Win || lastState_ == GameState::Lose)
+            Append(trace::End{lastState_, EndCauseName(CauseOfEnd(*m))});
     }
     if (!hpTowerSeen_ && m->HPTowerIsActive) {
         hpTowerSeen_ = true;
-        Emit("hptower");
+        Append(trace::HpTower{});
     }
     for (auto& seen : workers_) LookAtWorker(seen);
 }

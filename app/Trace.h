@@ -27,22 +27,35 @@
 //   {"event":"hit","team":"Green","victim":N,"life":L}      it lost hit points, down to L
 //   {"event":"death","team":"Green","type":"Melee","id":N}  it died
 // and the showcase's grid and legacy workers (app/LegacyWorkerTrace.h): "grid", "play", "chop".
-// The app calls AfterFrame after every World::Frame and the observer looks at what changed; the
-// soldiers' events arrive as they happen, through the soldier roster's listener, so the game's
-// components know nothing of the trace.
+//
+// Every line is one event struct, written by one writer (Append): its name, then its fields in
+// the order its Fields lists them. The lines of a frame come in two groups, in this order:
+// - the events the game raised during the frame, in the order raised ("hit", "death", "shot"):
+//   structs in match/GameEvents.h, kept by the world's GameEvents buffer until AfterFrame
+//   drains it; the game's components know nothing of the trace;
+// - the changes the trace reads off the world after the frame (all the others): structs in
+//   namespace trace below, appended by AfterFrame: scene, the showcase's, pilot, quality, hint,
+//   state, end, hptower, then each worker's (blue, green, yellow, purple).
+// Adding an event is one struct and one append. One that the game raises where it happens: the
+// struct in match/GameEvents.h (its header shows one), named in GameEvent, and
+// RaiseEvent(world(), event::X{...}) where it happens. One that is a change seen after the frame
+// (the end of a round, trace::End): the struct in namespace trace below and Append(trace::X{...})
+// in AfterFrame where the change is noticed. Field values are numbers (a float prints without a
+// fraction when it is whole), texts or the game's enumerations (by name).
 #include <filesystem>
 #include <fstream>
 #include <array>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/LegacyWorkerTrace.h"
-#include "combat/SoldierRoster.h"
 #include "match/Enums.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Reflect.h"
 
 namespace bs {
 
@@ -52,13 +65,148 @@ class GameManager;
 class MyGameManager;
 class World;
 
-class TraceObserver : public CombatListener {
+// The changes the trace reads off the world after a frame (see above).
+namespace trace {
+
+struct Scene {
+    static constexpr const char* kName = "scene";
+    const char* name;
+    int level;
+    template <class F>
+    void Fields(F&& field) const {
+        field("name", name);
+        field("level", level);
+    }
+};
+struct State {
+    static constexpr const char* kName = "state";
+    GameState gameState;
+    template <class F>
+    void Fields(F&& field) const {
+        field("gameState", gameState);
+    }
+};
+struct End {
+    static constexpr const char* kName = "end";
+    GameState outcome;
+    const char* cause;
+    template <class F>
+    void Fields(F&& field) const {
+        field("outcome", outcome);
+        field("cause", cause);
+    }
+};
+struct HpTower {
+    static constexpr const char* kName = "hptower";
+    template <class F>
+    void Fields(F&&) const {}
+};
+struct Pilot {
+    static constexpr const char* kName = "pilot";
+    const char* goal;
+    template <class F>
+    void Fields(F&& field) const {
+        field("goal", goal);
+    }
+};
+struct Quality {
+    static constexpr const char* kName = "quality";
+    const char* level;
+    template <class F>
+    void Fields(F&& field) const {
+        field("level", level);
+    }
+};
+struct Hint {
+    static constexpr const char* kName = "hint";
+    const char* hint;
+    template <class F>
+    void Fields(F&& field) const {
+        field("hint", hint);
+    }
+};
+struct Grid {
+    static constexpr const char* kName = "grid";
+    int tiles;
+    template <class F>
+    void Fields(F&& field) const {
+        field("tiles", tiles);
+    }
+};
+struct Play {
+    static constexpr const char* kName = "play";
+    MidMan team;
+    PlayState state;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("state", state);
+    }
+};
+struct Chop {
+    static constexpr const char* kName = "chop";
+    MidMan team;
+    int tower;
+    int life;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("tower", tower);
+        field("life", life);
+    }
+};
+struct Stacks {
+    static constexpr const char* kName = "stacks";
+    MidMan team;
+    int count;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("count", count);
+    }
+};
+struct Spawn {
+    static constexpr const char* kName = "spawn";
+    MidMan team;
+    const char* type;
+    int id;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("type", type);
+        field("id", id);
+    }
+};
+struct Regrow {
+    static constexpr const char* kName = "regrow";
+    MidMan team;
+    int towers;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("towers", towers);
+    }
+};
+struct Core {
+    static constexpr const char* kName = "core";
+    MidMan team;
+    float life;
+    template <class F>
+    void Fields(F&& field) const {
+        field("team", team);
+        field("life", life);
+    }
+};
+
+}  // namespace trace
+
+class TraceObserver {
 public:
     /// Writes to `out` (which must outlive the observer).
     TraceObserver(World& world, std::ostream& out);
     /// Writes to `file`, or to standard output when `file` is "-".
     TraceObserver(World& world, const std::filesystem::path& file);
-    ~TraceObserver() override;
+    ~TraceObserver();
     TraceObserver(const TraceObserver&) = delete;
     TraceObserver& operator=(const TraceObserver&) = delete;
 
@@ -67,18 +215,38 @@ public:
     bool ok() const { return out_ != nullptr && out_->good(); }
     const std::string& failure() const { return failure_; }
 
-    /// Looks at the world after a frame and writes a line for each change.
+    /// Writes the events the game raised during the frame, then looks at the world and writes
+    /// a line for each change.
     void AfterFrame();
 
-    void OnSoldierHit(const CornermanManager& victim) override;
-    void OnSoldierDeath(const CornermanManager& soldier) override;
-    void OnShot(const CornermanManager& shooter) override;
+    /// Writes `event` as a line of this frame (of `time` and `frame`, when it was raised then).
+    template <class E>
+    void Append(const E& event) {
+        Append(event, Now(), FrameNow());
+    }
+    template <class E>
+    void Append(const E& event, double time, long frame) {
+        nlohmann::ordered_json& line = Begin(time, frame, E::kName);
+        event.Fields([&](const char* key, const auto& value) { Field(line, key, value); });
+        Write(line);
+    }
 
 private:
-    void Listen();
-    void Emit(const char* event, const char* key = nullptr, const char* text = nullptr, int number = 0,
-              const char* numberKey = nullptr);
+    /// Writes the events raised since the last call.
+    void DrainRaised();
     void OnSceneLoaded();
+    double Now() const;
+    long FrameNow() const;
+    /// The line being made, with its "t", "frame" and "event".
+    nlohmann::ordered_json& Begin(double time, long frame, const char* event);
+    static void Field(nlohmann::ordered_json& line, const char* key, const char* text);
+    static void Field(nlohmann::ordered_json& line, const char* key, int number);
+    static void Field(nlohmann::ordered_json& line, const char* key, float number);
+    template <class E>
+        requires std::is_enum_v<E>
+    static void Field(nlohmann::ordered_json& line, const char* key, E value) {
+        Field(line, key, EnumName(value));
+    }
     void Write(nlohmann::ordered_json& line);
     /// What the trace last saw of one worker.
     struct WorkerSeen {
@@ -93,6 +261,7 @@ private:
     void LookAtWorker(WorkerSeen& seen);
 
     World& world_;
+    std::unique_ptr<nlohmann::ordered_json> line_;
     std::unique_ptr<std::ofstream> file_;
     std::ostream* out_ = nullptr;
     std::string failure_;

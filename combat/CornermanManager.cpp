@@ -8,6 +8,7 @@
 #include "agents/AIManager.h"
 #include "combat/Rocket.h"
 #include "combat/SoldierRoster.h"
+#include "match/GameEvents.h"
 #include "match/GameNames.h"
 #include "match/MyGameManager.h"
 #include "platform/audio/Audio.h"
@@ -331,7 +332,7 @@ void CornermanManager::TakeBlow(CornermanManager& striker, const SceneObject& en
     life -= damage;
     canAttack = true;
     if (roster_) roster_->Changed();
-    if (roster_ && roster_->listener) roster_->listener->OnSoldierHit(*this);
+    RaiseEvent(world(), event::SoldierHit{cornerman, ID, life});
     // Every enemy of the striker that stands engaged with it may now strike it.
     const SceneObject* me = &engagedWith;
     auto notify = [me](CornermanManager* e) {
@@ -386,7 +387,7 @@ void CornermanManager::Die(CornermanManager& killer) {
                 }
             }
         }
-        if (roster_ && roster_->listener) roster_->listener->OnSoldierDeath(*this);
+        RaiseEvent(world(), event::SoldierDeath{cornerman, creepType, ID});
         world().Destroy(gameObject());
     }
     killer.target = nullptr;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "combat/CornermanManager.h"
-#include "combat/SoldierRoster.h"
 #include "combat/Weapon.h"
+#include "match/GameEvents.h"
 #include "match/GameNames.h"
 #include "platform/audio/Audio.h"
 #include "platform/animation/Animator.h"
@@ -44,8 +44,7 @@ void Rocket::OnFrame() {
         }
         if (!owner) return;
         if (owner->animator) owner->animator->SetBool(anim::kAttack, false);
-        if (SoldierRoster* roster = world().System<SoldierRoster>(); roster && roster->listener)
-            roster->listener->OnShot(*owner);
+        RaiseEvent(world(), event::Shot{owner->cornerman, owner->ID});
     }
 
     // The target went while the projectile flew: reload and drop the projectile.

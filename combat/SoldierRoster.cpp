@@ -90,6 +90,6 @@ std::shared_ptr<SoldierRoster::Order> SoldierRoster::EmptyOrder() {
     return order;
 }
 
-BS_REGISTER_SUBSYSTEM(SoldierRoster, 250)
+BS_REGISTER_SUBSYSTEM(SoldierRoster, SoldierRoster)
 
 }  // namespace bs

@@ -6,10 +6,7 @@
 // other side reads the front. The order is made again at each new frame and after any change
 // that can move it (a life lowered, a soldier made, switched on or off, or destroyed), so a
 // soldier reads exactly what its own search would have found at that moment.
-//
-// The roster also passes the soldiers' blows, deaths and shots on to one listener (the run
-// trace), so that those can be followed without the soldiers knowing who listens. (A core's
-// life is plain to see after the frame, so the trace reads that itself.)
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,18 +21,6 @@ namespace bs {
 class CornermanManager;
 class SceneObject;
 
-/// Told of what the soldiers do, as it happens.
-class CombatListener {
-public:
-    virtual ~CombatListener() = default;
-    /// `victim` lost hit points (its `life` is the new value).
-    virtual void OnSoldierHit(const CornermanManager& victim) = 0;
-    /// `soldier` died; it is destroyed at the end of the frame.
-    virtual void OnSoldierDeath(const CornermanManager& soldier) = 0;
-    /// `shooter`'s launcher let a projectile go.
-    virtual void OnShot(const CornermanManager& shooter) = 0;
-};
-
 class SoldierRoster : public Subsystem {
 public:
     static std::unique_ptr<SoldierRoster> Make(World& world, const WorldConfig& config);
@@ -44,8 +29,6 @@ public:
     /// Off: every soldier searches and sorts the enemy team itself (the reference the shared
     /// order is checked against, in tests and benchmarks).
     bool shared = true;
-    /// Told of blows, deaths and shots; none by default.
-    CombatListener* listener = nullptr;
 
     /// The living soldiers (life above 0) among the active objects tagged `tag`, in targeting
     /// order, as of now. A list once handed out never changes: after a change (see Changed) or

@@ -5,7 +5,7 @@
 #include <limits>
 #include <mutex>
 
-#include "platform/engine/SharedFileCache.h"
+#include "platform/engine/SharedMap.h"
 
 #include "platform/navigation/NavigationSystem.h"
 
@@ -67,34 +67,15 @@ bool NearSegment(Vec3 a, Vec3 b, const WalkPlanner::Keep& k) {
 // depends on the mesh alone, so every planner on the same mesh may fill in and read the same
 // grid, on any thread: each cell is written with the one answer it can have. Kept while the
 // mesh is; ClearSharedFileCaches empties it too (a cold start in benchmarks).
-class SharedGround final : public detail::SharedFileCacheBase {
-public:
-    std::shared_ptr<std::atomic<uint8_t>[]> For(const std::shared_ptr<const void>& mesh, size_t cells) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(grids_, [](const Entry& e) { return e.mesh.expired(); });
-        for (const Entry& e : grids_)
-            if (!e.mesh.owner_before(mesh) && !mesh.owner_before(e.mesh)) return e.cells;
-        std::shared_ptr<std::atomic<uint8_t>[]> grid(new std::atomic<uint8_t>[cells]());
-        grids_.push_back(Entry{mesh, grid});
-        return grid;
-    }
-    void Clear() override {
-        std::lock_guard lock(mutex_);
-        grids_.clear();
-    }
-
-private:
-    struct Entry {
-        std::weak_ptr<const void> mesh;
-        std::shared_ptr<std::atomic<uint8_t>[]> cells;
-    };
-    std::mutex mutex_;
-    std::vector<Entry> grids_;
-};
-
-SharedGround& Grounds() {
-    static SharedGround grounds;
+using GroundGrid = std::shared_ptr<std::atomic<uint8_t>[]>;
+SharedMap<std::weak_ptr<const void>, GroundGrid, std::owner_less<>>& Grounds() {
+    static SharedMap<std::weak_ptr<const void>, GroundGrid, std::owner_less<>> grounds;
     return grounds;
+}
+
+GroundGrid GroundFor(const std::shared_ptr<const void>& mesh, size_t cells) {
+    Grounds().DropIf([](const std::weak_ptr<const void>& m, const GroundGrid&) { return m.expired(); });
+    return Grounds().FindOrMake(mesh, [&] { return GroundGrid(new std::atomic<uint8_t>[cells]()); });
 }
 
 }  // namespace
@@ -102,7 +83,7 @@ SharedGround& Grounds() {
 void WalkPlanner::Reset(const NavigationSystem* nav) {
     nav_ = nav && nav->hasNavMesh() ? nav : nullptr;
     reset_ = true;
-    ground_ = nav_ ? Grounds().For(nav_->meshSource(), static_cast<size_t>(kSide * kSide)) : nullptr;
+    ground_ = nav_ ? GroundFor(nav_->meshSource(), static_cast<size_t>(kSide * kSide)) : nullptr;
 }
 
 Vec3 WalkPlanner::CellCentre(int ix, int iz) const {

@@ -67,6 +67,6 @@ void AnimationSystem::AnimationUpdate(float dt) {
 void AnimationSystem::Add(Animator* a) { animators_.Add(a); }
 void AnimationSystem::Remove(Animator* a) { animators_.Remove(a); }
 
-BS_REGISTER_SUBSYSTEM(AnimationSystem, 300)
+BS_REGISTER_SUBSYSTEM(AnimationSystem, Animation)
 
 }  // namespace bs

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/engine/Backends.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/render/Camera.h"
@@ -39,8 +40,8 @@ std::unique_ptr<Audio> Audio::Make(World& world, const WorldConfig& config) {
     // An offscreen or dummy video driver means nobody is there to listen (screenshots, tests).
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) return audio;
-    std::string why;
-    audio->sink_ = OpenAudioDevice(why);
+    std::string why = "none in this build";
+    if (const auto open = BackendsFor(config).audioDevice) audio->sink_ = open(why);
     if (!audio->sink_) log::Warn("no audio device (" + why + "): playing without sound");
     return audio;
 }
@@ -99,6 +100,6 @@ void PlaySound(World& world, Sound sound, Vec3 where) {
 }
 
 // It takes no part in the frame: effects are raised by the game as they happen.
-BS_REGISTER_SUBSYSTEM(Audio, 950)
+BS_REGISTER_SUBSYSTEM(Audio, Audio)
 
 }  // namespace bs

@@ -51,12 +51,9 @@ public:
     std::vector<Played> played;
 };
 
-/// Opens the audio device (platform/backends/sdl/SdlAudio.cpp). nullptr and `why` when there is
-/// none to be had.
-std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why);
-
 /// The engine's sound service; every world has one. Headless worlds, and worlds asked not to
 /// (config.audioDevice false, or an offscreen video driver), open no device and play silently.
+/// The device is the world's backends' (platform/engine/Backends.h).
 class Audio : public Subsystem {
 public:
     /// Settings key of the volume, 0..100 (default 100).

@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "platform/engine/JsonReader.h"
@@ -27,31 +26,8 @@ SharedFileCache<nlohmann::json>& SharedDocuments() {
 // Display names by the folder they are relative to and the file, shared by the worlds of the
 // process: working one out resolves links on the disk (a look at each folder of both paths), and
 // every new world asks for those of the files it reads. Emptied with the other shared caches.
-class SharedDisplayNames final : public detail::SharedFileCacheBase {
-public:
-    bool Find(const std::string& key, std::string& name) const {
-        std::lock_guard lock(mutex_);
-        auto it = names_.find(key);
-        if (it == names_.end()) return false;
-        name = it->second;
-        return true;
-    }
-    void Put(std::string key, const std::string& name) {
-        std::lock_guard lock(mutex_);
-        names_.emplace(std::move(key), name);
-    }
-    void Clear() override {
-        std::lock_guard lock(mutex_);
-        names_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> names_;
-};
-
-SharedDisplayNames& DisplayNames() {
-    static SharedDisplayNames names;
+SharedMap<std::string, std::string>& DisplayNames() {
+    static SharedMap<std::string, std::string> names;
     return names;
 }
 
@@ -311,33 +287,8 @@ namespace {
 
 // The plans of the process by file (the key Assets::Load uses). A file rewritten on disk
 // parses to another document, which the plan of the old one does not match.
-class SharedPlans final : public detail::SharedFileCacheBase {
-public:
-    std::shared_ptr<const Assets::BuildPlan> Find(const std::string& key) const {
-        std::lock_guard lock(mutex_);
-        auto it = plans_.find(key);
-        return it == plans_.end() ? nullptr : it->second;
-    }
-    void Put(const std::string& key, std::shared_ptr<const Assets::BuildPlan> plan) {
-        std::lock_guard lock(mutex_);
-        plans_[key] = std::move(plan);
-    }
-    void Drop(const std::string& key) {
-        std::lock_guard lock(mutex_);
-        plans_.erase(key);
-    }
-    void Clear() override {
-        std::lock_guard lock(mutex_);
-        plans_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const Assets::BuildPlan>> plans_;
-};
-
-SharedPlans& Plans() {
-    static SharedPlans plans;
+SharedMap<std::string, std::shared_ptr<const Assets::BuildPlan>>& Plans() {
+    static SharedMap<std::string, std::shared_ptr<const Assets::BuildPlan>> plans;
     return plans;
 }
 

@@ -2,19 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 namespace bs {
-namespace {
-struct CacheList {
-    std::mutex mutex;
-    std::vector<detail::SharedFileCacheBase*> caches;
-};
-CacheList& Caches() {
-    static CacheList list;
-    return list;
-}
-}  // namespace
 
 FileStamp FileStamp::Of(const std::filesystem::path& file) {
     // One look at the disk for all of it (every world stamps each file it reads); like
@@ -29,18 +17,6 @@ FileStamp FileStamp::Of(const std::filesystem::path& file) {
     s.device = static_cast<uintmax_t>(st.st_dev);
     s.inode = static_cast<uintmax_t>(st.st_ino);
     return s;
-}
-
-detail::SharedFileCacheBase::SharedFileCacheBase() {
-    CacheList& list = Caches();
-    std::lock_guard lock(list.mutex);
-    list.caches.push_back(this);
-}
-
-void ClearSharedFileCaches() {
-    CacheList& list = Caches();
-    std::lock_guard lock(list.mutex);
-    for (auto* c : list.caches) c->Clear();
 }
 
 }  // namespace bs

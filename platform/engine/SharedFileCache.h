@@ -9,10 +9,10 @@
 // itself on every write, and a file renamed over the old one is another inode.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "platform/engine/SharedMap.h"
 
 namespace bs {
 
@@ -31,56 +31,31 @@ struct FileStamp {
     static FileStamp Of(const std::filesystem::path& file);
 };
 
-namespace detail {
-class SharedFileCacheBase {
-public:
-    SharedFileCacheBase();
-    virtual void Clear() = 0;
-
-protected:
-    ~SharedFileCacheBase() = default;
-};
-}  // namespace detail
-
-/// Empties every shared cache of the process (a cold start in benchmarks). Worlds keep the
-/// copies they already hold.
-void ClearSharedFileCaches();
-
 /// Process-wide, thread-safe: one parsed T per file path. Make one as a function-local static.
 template <class T>
-class SharedFileCache final : public detail::SharedFileCacheBase {
+class SharedFileCache {
 public:
     /// The entry for `key` if it was read from a file with this stamp, else nullptr.
     std::shared_ptr<const T> Find(const std::string& key, const FileStamp& stamp) const {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(key);
-        if (!stamp.known || it == entries_.end() || !(it->second.stamp == stamp)) return nullptr;
-        return it->second.value;
+        Entry e;
+        if (!stamp.known || !entries_.Find(key, e) || !(e.stamp == stamp)) return nullptr;
+        return e.value;
     }
     /// Keeps `value` as what `key` holds when it has this stamp (replacing an older entry).
     /// A file that could not be looked at is not kept.
     void Put(const std::string& key, const FileStamp& stamp, std::shared_ptr<const T> value) {
         if (!stamp.known) return;
-        std::lock_guard lock(mutex_);
-        entries_[key] = Entry{stamp, std::move(value)};
+        entries_.Put(key, Entry{stamp, std::move(value)});
     }
     /// Forgets `key`: the next Find misses and the file is read again.
-    void Drop(const std::string& key) {
-        std::lock_guard lock(mutex_);
-        entries_.erase(key);
-    }
-    void Clear() override {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
+    void Drop(const std::string& key) { entries_.Drop(key); }
 
 private:
     struct Entry {
         FileStamp stamp;
         std::shared_ptr<const T> value;
     };
-    mutable std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
+    SharedMap<std::string, Entry> entries_;
 };
 
 }  // namespace bs

@@ -1,6 +1,8 @@
 #include "platform/engine/Subsystem.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace bs {
 namespace {
@@ -12,8 +14,14 @@ std::vector<SubsystemFactory>& Factories() {
 
 void RegisterSubsystem(SubsystemFactory factory) {
     auto& f = Factories();
-    f.push_back(std::move(factory));
-    std::stable_sort(f.begin(), f.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    auto at = std::lower_bound(f.begin(), f.end(), factory.slot, [](auto& a, SubsystemSlot s) { return a.slot < s; });
+    if (at != f.end() && at->slot == factory.slot) {
+        // Before main nothing can be logged or thrown to: a build with two subsystems in one slot
+        // must not start at all.
+        std::fprintf(stderr, "subsystems %s and %s share one slot\n", at->name.c_str(), factory.name.c_str());
+        std::abort();
+    }
+    f.insert(at, std::move(factory));
 }
 
 const std::vector<SubsystemFactory>& SubsystemFactories() { return Factories(); }

@@ -5,6 +5,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/engine/SubsystemOrder.h"
+
 namespace bs {
 
 class World;
@@ -13,7 +15,7 @@ struct WorldConfig;
 /// An engine service that takes part in the frame at fixed points (physics, navigation,
 /// animation, input sources, the renderer...). Registered once with BS_REGISTER_SUBSYSTEM; every
 /// World makes one of each (unless the factory declines, e.g. the renderer when headless).
-/// Within a phase, subsystems run by ascending `order`.
+/// Within a phase, subsystems run in the order of their slots (platform/engine/SubsystemOrder.h).
 class Subsystem {
 public:
     explicit Subsystem(World& world) : world_(world) {}
@@ -46,12 +48,13 @@ private:
 
 struct SubsystemFactory {
     std::string name;
-    int order;
+    SubsystemSlot slot;
     std::type_index type;
     /// May return nullptr when the subsystem does not apply to this world.
     std::function<std::unique_ptr<Subsystem>(World&, const WorldConfig&)> make;
 };
 
+/// Adds a factory in its slot's place; a slot already taken stops the program (before main).
 void RegisterSubsystem(SubsystemFactory factory);
 const std::vector<SubsystemFactory>& SubsystemFactories();
 
@@ -63,10 +66,10 @@ struct SubsystemRegistrar {
 
 }  // namespace bs
 
-/// Registers subsystem type T (constructible from (World&, const WorldConfig&)).
-#define BS_REGISTER_SUBSYSTEM(T, ORDER)                                                         \
+/// Registers subsystem type T (made by T::Make(World&, const WorldConfig&)) in SubsystemSlot SLOT.
+#define BS_REGISTER_SUBSYSTEM(T, SLOT)                                                         \
     static const ::bs::detail::SubsystemRegistrar bs_subsystem_##T{::bs::SubsystemFactory{      \
-        #T, ORDER, std::type_index(typeid(T)),                                                  \
+        #T, ::bs::SubsystemSlot::SLOT, std::type_index(typeid(T)),                                                  \
         [](::bs::World& w, const ::bs::WorldConfig& c) -> std::unique_ptr<::bs::Subsystem> {    \
             return T::Make(w, c);                                                                \
         }}};

@@ -23,6 +23,8 @@
 
 namespace bs {
 
+struct Backends;
+
 struct WorldConfig {
     /// No window, no renderer; input comes from a script or from tests.
     bool headless = true;
@@ -49,6 +51,9 @@ struct WorldConfig {
     /// The renderer's quality level for the whole run (--quality): 0 low, 1 medium, 2 high, as in
     /// platform/render/Quality.h; -1 plays the level kept in the settings.
     int quality = -1;
+    /// The library implementations this world uses (platform/engine/Backends.h); null: the
+    /// build's registered ones. Tests point it at stand-ins; the table must outlive the world.
+    const Backends* backends = nullptr;
 };
 
 /// The engine: one scene of objects, the frame loop, timed sequences, and the services.

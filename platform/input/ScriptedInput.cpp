@@ -187,6 +187,6 @@ void ScriptedInput::PollInput() {
     }
 }
 
-BS_REGISTER_SUBSYSTEM(ScriptedInput, -100)
+BS_REGISTER_SUBSYSTEM(ScriptedInput, ScriptedInput)
 
 }  // namespace bs

@@ -78,6 +78,6 @@ void CameraRigSystem::Drive(CameraBrain& brain, VirtualCamera* live, float dt) {
     cam.SetRotation(rotation);
 }
 
-BS_REGISTER_SUBSYSTEM(CameraRigSystem, 200)
+BS_REGISTER_SUBSYSTEM(CameraRigSystem, CameraRigs)
 
 }  // namespace bs

@@ -1,6 +1,7 @@
 #pragma once
 // The navmesh builder and crowd behind NavigationSystem, in engine terms only. The Recast/Detour
-// implementation lives in platform/backends/navigation/.
+// implementation lives in platform/backends/navigation/ and is registered with the other
+// backends (platform/engine/Backends.h).
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,9 +131,10 @@ public:
     virtual int restingSkipped() const { return 0; }
 };
 
-/// The Recast/Detour implementation. An agent stopped with no move target, whose obstacle
-/// avoidance can only answer zero, is given its parameters without avoidance for the update;
-/// with `skipRestingAvoidance` false every agent is avoided every time (the same results, more
+/// The Recast/Detour implementation (tests that compare its two ways of updating make it
+/// directly; worlds get it from their backends). An agent stopped with no move target, whose
+/// obstacle avoidance can only answer zero, is given its parameters without avoidance for the
+/// update; with `skipRestingAvoidance` false every agent is avoided every time (the same results, more
 /// slowly: for checking that they are the same).
 std::unique_ptr<NavMeshBackend> MakeDetourNavMeshBackend(bool skipRestingAvoidance = true);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Backends.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -136,14 +137,17 @@ const bool kNavCheckRegistered = [] {
 
 }  // namespace
 
-NavigationSystem::NavigationSystem(World& world) : Subsystem(world), backend_(MakeDetourNavMeshBackend()) {
+NavigationSystem::NavigationSystem(World& world, std::unique_ptr<NavMeshBackend> backend)
+    : Subsystem(world), backend_(std::move(backend)) {
     (void)kNavCheckRegistered;
 }
 
 NavigationSystem::~NavigationSystem() = default;
 
-std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const WorldConfig&) {
-    return std::make_unique<NavigationSystem>(world);
+std::unique_ptr<NavigationSystem> NavigationSystem::Make(World& world, const WorldConfig& config) {
+    const auto make = BackendsFor(config).navMesh;
+    if (!make) return nullptr;
+    return std::make_unique<NavigationSystem>(world, make());
 }
 
 bool NavigationSystem::hasNavMesh() const { return backend_->hasMesh(); }
@@ -415,6 +419,6 @@ void NavigationSystem::LateUpdate(float dt) {
     });
 }
 
-BS_REGISTER_SUBSYSTEM(NavigationSystem, NavigationSystem::kOrder)
+BS_REGISTER_SUBSYSTEM(NavigationSystem, Navigation)
 
 }  // namespace bs

@@ -19,10 +19,9 @@ class NavMeshAgent;
 /// and moves the agents' objects.
 class NavigationSystem : public Subsystem {
 public:
-    static constexpr int kOrder = 100;
-
-    explicit NavigationSystem(World& world);
+    NavigationSystem(World& world, std::unique_ptr<NavMeshBackend> backend);
     ~NavigationSystem() override;
+    /// On the world's navmesh backend (platform/engine/Backends.h); nullptr without one.
     static std::unique_ptr<NavigationSystem> Make(World& world, const WorldConfig& config);
 
     bool hasNavMesh() const;

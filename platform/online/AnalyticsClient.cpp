@@ -191,6 +191,6 @@ void AnalyticsClient::Shutdown() {
     }
 }
 
-BS_REGISTER_SUBSYSTEM(AnalyticsClient, 900)
+BS_REGISTER_SUBSYSTEM(AnalyticsClient, Analytics)
 
 }  // namespace bs

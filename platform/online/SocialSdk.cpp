@@ -83,6 +83,6 @@ void SocialSdk::SceneUnloading() {
     hideListeners_.clear();
 }
 
-BS_REGISTER_SUBSYSTEM(SocialSdk, 910)
+BS_REGISTER_SUBSYSTEM(SocialSdk, Social)
 
 }  // namespace bs

@@ -8,7 +8,10 @@ namespace bs {
 
 class PhysicsSystem;
 class Rigidbody;
+namespace backend {
+class PhysicsSystem;
 struct PhysicsCollider;
+}  // namespace backend
 
 /// The solid a collider stands for, measured in its object's frame with the object's world
 /// scale already applied (so only the object's world position and rotation remain to apply).
@@ -72,9 +75,10 @@ class Collider : public Component {
     }
 
   private:
-    friend class PhysicsSystem;
+    // The physics backend's record of this collider (null while it is not in a physics world).
+    friend class backend::PhysicsSystem;
     PhysicsSystem* system() const;
-    PhysicsCollider* state_ = nullptr;
+    backend::PhysicsCollider* state_ = nullptr;
 };
 
 }  // namespace bs

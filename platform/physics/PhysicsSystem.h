@@ -5,6 +5,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Subsystem.h"
+#include "platform/physics/ForceMode.h"
 
 namespace bs {
 
@@ -34,11 +35,15 @@ struct RaycastHit {
 /// reports again. The report goes to OnTrigger(other) of every enabled component of both
 /// objects (and of the objects of their rigid bodies, when those differ): each side receives the
 /// other side's collider.
+///
+/// An interface: the simulation is the world's physics backend (Bullet,
+/// platform/backends/physics/, see platform/engine/Backends.h). A world whose backends have no
+/// physics has no PhysicsSystem, and its colliders and bodies take part in nothing.
 class PhysicsSystem : public Subsystem {
   public:
+    /// The world's backends' physics; nullptr without one.
     static std::unique_ptr<PhysicsSystem> Make(World& world, const WorldConfig& config);
-    explicit PhysicsSystem(World& world);
-    ~PhysicsSystem() override;
+    explicit PhysicsSystem(World& world) : Subsystem(world) {}
 
     Vec3 gravity{0, -9.81f, 0};
     /// Trigger contacts of boxes, spheres and capsules (and bodies made of them) that clearly lie
@@ -47,41 +52,47 @@ class PhysicsSystem : public Subsystem {
     /// (tests and benches compare the two ways).
     bool contactShortcuts = true;
 
-    void FixedStep(float dt) override;
-    void SceneUnloading() override;
-    void SceneCleared() override;
-    void Shutdown() override;
-
     /// The closest non-trigger collider along the ray (`dir` need not be normalised).
-    bool Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit) const;
+    virtual bool Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit) const = 0;
     /// Every enabled non-trigger collider touching the sphere (appended; `out` is cleared first).
-    void OverlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) const;
+    virtual void OverlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) const = 0;
 
     /// How many physics worlds this system has made (one more at every scene load).
-    int worldGeneration() const;
+    virtual int worldGeneration() const = 0;
     /// Bodies and collision objects in the current world (tests, diagnostics).
-    int bodyCount() const;
-    int collisionObjectCount() const;
+    virtual int bodyCount() const = 0;
+    virtual int collisionObjectCount() const = 0;
     /// Trigger contact tests made so far (a pair that stood still since its last test is not
     /// tested again): how many the shortcuts told, and how many the library's contact test did.
     struct ContactTests {
         int64_t shortcut = 0, library = 0;
     };
-    ContactTests contactTests() const;
+    virtual ContactTests contactTests() const = 0;
 
     // --- called by the physics components
-    void AddCollider(Collider& c);
-    void RemoveCollider(Collider& c);
-    void RefreshCollider(Collider& c);
-    Rigidbody* AttachedBody(const Collider& c) const;
-    void AddBody(Rigidbody& b);
-    void RemoveBody(Rigidbody& b);
+    virtual void AddCollider(Collider& c) = 0;
+    virtual void RemoveCollider(Collider& c) = 0;
+    virtual void RefreshCollider(Collider& c) = 0;
+    virtual Rigidbody* AttachedBody(const Collider& c) const = 0;
+    virtual void AddBody(Rigidbody& b) = 0;
+    virtual void RemoveBody(Rigidbody& b) = 0;
 
-    struct Impl;
-    Impl& impl() const { return *impl_; }
-
-  private:
-    std::unique_ptr<Impl> impl_;
+    // --- a Rigidbody's calls on its body, made only while it has one (see Rigidbody)
+    enum class BodySetting { Kinematic, Gravity, Constraints, Mass };
+    /// The component's field for `setting` was changed by its Set* call: apply it now.
+    virtual void BodySettingChanged(Rigidbody& rb, BodySetting setting) = 0;
+    virtual Vec3 BodyVelocity(const Rigidbody& rb) const = 0;
+    virtual void SetBodyVelocity(Rigidbody& rb, Vec3 v) = 0;
+    virtual Vec3 BodyAngularVelocity(const Rigidbody& rb) const = 0;
+    virtual void SetBodyAngularVelocity(Rigidbody& rb, Vec3 w) = 0;
+    virtual void AddBodyForce(Rigidbody& rb, Vec3 force, ForceMode mode) = 0;
+    virtual void AddBodyTorque(Rigidbody& rb, Vec3 torque, ForceMode mode) = 0;
+    /// Code placed the body's object (MovePosition, MoveRotation).
+    virtual void BodyPlaced(Rigidbody& rb) = 0;
+    virtual Vec3 BodyPosition(const Rigidbody& rb) const = 0;
+    virtual Vec3 BodyCenterOfMass(const Rigidbody& rb) const = 0;
+    virtual bool BodySleeping(const Rigidbody& rb) const = 0;
+    virtual void WakeBody(Rigidbody& rb) = 0;
 };
 
 }  // namespace bs

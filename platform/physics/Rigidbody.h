@@ -6,7 +6,10 @@
 namespace bs {
 
 class PhysicsSystem;
+namespace backend {
+class PhysicsSystem;
 struct PhysicsBody;
+}  // namespace backend
 
 /// Puts its object (and the colliders on it and below it) under the physics simulation.
 ///
@@ -64,8 +67,13 @@ class Rigidbody : public Component {
     static void Describe(TypeBuilder<Rigidbody>& t);
 
   private:
-    friend class PhysicsSystem;
-    PhysicsBody* body_ = nullptr;
+    PhysicsSystem& physics() const { return *physics_; }
+    // The world's physics system, found when the body was switched on: a body is only ever
+    // made by it, so a Rigidbody with one has it (and the calls on it stay free of searches).
+    PhysicsSystem* physics_ = nullptr;
+    // The physics backend's record of this body (null while it is not in a physics world).
+    friend class backend::PhysicsSystem;
+    backend::PhysicsBody* body_ = nullptr;
 };
 
 }  // namespace bs

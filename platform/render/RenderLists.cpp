@@ -6,6 +6,6 @@ std::unique_ptr<RenderLists> RenderLists::Make(World& world, const WorldConfig&)
     return std::make_unique<RenderLists>(world);
 }
 
-BS_REGISTER_SUBSYSTEM(RenderLists, 990)
+BS_REGISTER_SUBSYSTEM(RenderLists, RenderLists)
 
 }  // namespace bs

@@ -2,10 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/engine/Backends.h"
 #include "platform/engine/World.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bs {
+namespace {
+
+// The window's event source is its backend's (SDL, platform/engine/Backends.h), which turns the
+// events into calls on a WindowInput; a world whose backends make none (headless) has none. The
+// slot's type is this file's own, so no System<> lookup can take the backend's subsystem for
+// something it is not.
+struct WindowEventsSlot {};
+const detail::SubsystemRegistrar windowEvents{SubsystemFactory{
+    "WindowInput", SubsystemSlot::WindowInput, std::type_index(typeid(WindowEventsSlot)),
+    [](World& world, const WorldConfig& config) -> std::unique_ptr<Subsystem> {
+        const auto make = BackendsFor(config).windowInput;
+        return make ? make(world, config) : nullptr;
+    }}};
+
+}  // namespace
 
 void WindowInput::BeginFrame(Vec2 screenSize) {
     screen_ = screenSize;

@@ -104,6 +104,6 @@ void Label(World& world, Rect rect, std::string_view text, const GuiStyle& style
 }  // namespace gui
 
 // Before the renderer, whose Render step draws what the overlay recorded.
-BS_REGISTER_SUBSYSTEM(UiSystem, 900)
+BS_REGISTER_SUBSYSTEM(UiSystem, Ui)
 
 }  // namespace bs

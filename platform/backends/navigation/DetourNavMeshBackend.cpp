@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <tuple>
 #include <vector>
 
-#include "platform/engine/SharedFileCache.h"
+#include "platform/engine/SharedMap.h"
 #include "platform/navigation/NavMeshBackend.h"
 
 namespace bs {
@@ -40,59 +40,52 @@ using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
 Vec3 ToVec(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
-bool SameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
-}
-
+// A build's whole input, kept (MeshKey) or looked up by reference (MeshInput).
+struct MeshKey {
+    NavBuildInput input;
+    NavBuildSettings settings;
+};
+struct MeshInput {
+    const NavBuildInput& input;
+    const NavBuildSettings& settings;
+};
+// Orders the inputs by their bits, with the settings a build reads first.
+struct MeshOrder {
+    using is_transparent = void;
+    static MeshInput View(const MeshKey& k) { return {k.input, k.settings}; }
+    static MeshInput View(const MeshInput& k) { return k; }
+    static int Compare(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+        if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+        return a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3));
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const MeshInput x = View(a), y = View(b);
+        const NavBuildSettings &s = x.settings, &t = y.settings;
+        const auto sx = std::tie(s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlopeDegrees);
+        const auto sy = std::tie(t.cellSize, t.cellHeight, t.agentRadius, t.agentHeight, t.agentClimb, t.maxSlopeDegrees);
+        if (sx != sy) return sx < sy;
+        for (auto part : {&NavBuildInput::walkable, &NavBuildInput::blocked, &NavBuildInput::blockedBoxes})
+            if (const int c = Compare(x.input.*part, y.input.*part); c != 0) return c < 0;
+        return false;
+    }
+};
 // The navmeshes this process has built, by their whole input. Every round of a level builds the
 // same mesh from the same floors and obstacles, and Recast takes longer than all the rest of the
 // scene's load. A build depends on nothing but its input, so a copy of an earlier one is exactly
 // the mesh a new build would make. Shared by the worlds of every thread; what it hands out never
 // changes. ClearSharedFileCaches empties it too (a cold start in benchmarks).
-class BuiltMeshes final : public detail::SharedFileCacheBase {
-public:
+struct BuiltMeshes {
     struct Mesh {
         std::vector<unsigned char> data;
         int polygons = 0;
     };
-
-    std::shared_ptr<const Mesh> Find(const NavBuildInput& input, const NavBuildSettings& s) const {
-        std::lock_guard lock(mutex_);
-        for (const Entry& e : entries_)
-            if (Same(e, input, s)) return e.mesh;
-        return nullptr;
-    }
-    void Put(const NavBuildInput& input, const NavBuildSettings& s, std::shared_ptr<const Mesh> mesh) {
-        std::lock_guard lock(mutex_);
-        // A few levels' worth: a process playing scene after scene keeps the recent ones.
-        constexpr size_t kKept = 8;
-        if (entries_.size() >= kKept) entries_.erase(entries_.begin());
-        entries_.push_back(Entry{input, s, std::move(mesh)});
-    }
-    void Clear() override {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
-
-private:
-    struct Entry {
-        NavBuildInput input;
-        NavBuildSettings settings;
-        std::shared_ptr<const Mesh> mesh;
-    };
-    static bool Same(const Entry& e, const NavBuildInput& input, const NavBuildSettings& s) {
-        const NavBuildSettings& t = e.settings;
-        return t.cellSize == s.cellSize && t.cellHeight == s.cellHeight && t.agentRadius == s.agentRadius &&
-               t.agentHeight == s.agentHeight && t.agentClimb == s.agentClimb &&
-               t.maxSlopeDegrees == s.maxSlopeDegrees && SameBits(e.input.walkable, input.walkable) &&
-               SameBits(e.input.blocked, input.blocked) && SameBits(e.input.blockedBoxes, input.blockedBoxes);
-    }
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    using Cache = SharedMap<MeshKey, std::shared_ptr<const Mesh>, MeshOrder>;
 };
 
-BuiltMeshes& Built() {
-    static BuiltMeshes cache;
+BuiltMeshes::Cache& Built() {
+    // A few levels' worth: a process playing scene after scene keeps the recent ones.
+    static BuiltMeshes::Cache cache(8);
     return cache;
 }
 
@@ -355,11 +348,11 @@ void DetourNavMeshBackend::Update(float dt) {
 
 bool DetourNavMeshBackend::Build(const NavBuildInput& input, const NavBuildSettings& s, std::string& error) {
     Clear();
-    std::shared_ptr<const BuiltMeshes::Mesh> built = Built().Find(input, s);
+    std::shared_ptr<const BuiltMeshes::Mesh> built = Built().Find(MeshInput{input, s});
     if (!built) {
         built = BuildMeshData(input, s, error);
         if (!built) return false;
-        Built().Put(input, s, built);
+        Built().Put(MeshKey{input, s}, built);
     }
     // The mesh frees its own copy of the tile data.
     const int dataSize = static_cast<int>(built->data.size());

@@ -1,5 +1,5 @@
 #pragma once
-// Bullet-side state of the physics system, shared by the system and the rigid body component.
+// The Bullet physics system behind bs::PhysicsSystem, and its state.
 #include "platform/backends/BackendGuard.h"
 
 #include <cstdint>
@@ -15,7 +15,54 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 
-namespace bs {
+namespace bs::backend {
+
+/// The engine's PhysicsSystem on Bullet (PhysicsSystem.cpp; the calls a Rigidbody makes on its
+/// body are in Rigidbody.cpp). Registered in platform/backends/Backends.cpp.
+class PhysicsSystem final : public bs::PhysicsSystem {
+  public:
+    static std::unique_ptr<PhysicsSystem> Make(World& world, const WorldConfig& config);
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+
+    void FixedStep(float dt) override;
+    void SceneUnloading() override;
+    void SceneCleared() override;
+    void Shutdown() override;
+
+    bool Raycast(Vec3 from, Vec3 dir, float maxDist, RaycastHit& hit) const override;
+    void OverlapSphere(Vec3 centre, float radius, std::vector<Collider*>& out) const override;
+    int worldGeneration() const override;
+    int bodyCount() const override;
+    int collisionObjectCount() const override;
+    ContactTests contactTests() const override;
+
+    void AddCollider(Collider& c) override;
+    void RemoveCollider(Collider& c) override;
+    void RefreshCollider(Collider& c) override;
+    Rigidbody* AttachedBody(const Collider& c) const override;
+    void AddBody(Rigidbody& b) override;
+    void RemoveBody(Rigidbody& b) override;
+
+    void BodySettingChanged(Rigidbody& rb, BodySetting setting) override;
+    Vec3 BodyVelocity(const Rigidbody& rb) const override;
+    void SetBodyVelocity(Rigidbody& rb, Vec3 v) override;
+    Vec3 BodyAngularVelocity(const Rigidbody& rb) const override;
+    void SetBodyAngularVelocity(Rigidbody& rb, Vec3 w) override;
+    void AddBodyForce(Rigidbody& rb, Vec3 force, ForceMode mode) override;
+    void AddBodyTorque(Rigidbody& rb, Vec3 torque, ForceMode mode) override;
+    void BodyPlaced(Rigidbody& rb) override;
+    Vec3 BodyPosition(const Rigidbody& rb) const override;
+    Vec3 BodyCenterOfMass(const Rigidbody& rb) const override;
+    bool BodySleeping(const Rigidbody& rb) const override;
+    void WakeBody(Rigidbody& rb) override;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
 
 // Broadphase groups. Static geometry and kinematic bodies only need to meet dynamic bodies and
 // triggers; triggers meet everything (the report rule is applied after the broadphase).
@@ -231,4 +278,4 @@ struct PhysicsSystem::Impl {
 /// The damping Bullet needs for our drag: each step v /= (1 + drag * dt).
 float DampingForDrag(float drag, float dt);
 
-}  // namespace bs
+}  // namespace bs::backend

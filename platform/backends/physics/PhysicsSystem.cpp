@@ -10,7 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
-namespace bs {
+namespace bs::backend {
 namespace {
 
 // Whether either side of a broadphase pair is a trigger, told by the proxies' groups alone (a
@@ -952,7 +952,7 @@ std::unique_ptr<PhysicsSystem> PhysicsSystem::Make(World& world, const WorldConf
     return std::make_unique<PhysicsSystem>(world);
 }
 
-PhysicsSystem::PhysicsSystem(World& world) : Subsystem(world), impl_(std::make_unique<Impl>()) {
+PhysicsSystem::PhysicsSystem(World& world) : bs::PhysicsSystem(world), impl_(std::make_unique<Impl>()) {
     impl_->world = &world;
     impl_->self = this;
     impl_->MakeWorld();
@@ -1206,6 +1206,4 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
     for (PhysicsCollider* pc : former) m.Attach(*pc->owner);
 }
 
-BS_REGISTER_SUBSYSTEM(PhysicsSystem, 0)
-
-}  // namespace bs
+}  // namespace bs::backend

@@ -15,20 +15,9 @@
 #include "platform/engine/World.h"
 #include "platform/render/Camera.h"
 
-namespace bs {
-namespace {
+namespace bs::backend {
 
-// Per thread: a world and its renderer are made on the thread that runs them.
-std::string& LastErrorText() {
-    static thread_local std::string text;
-    return text;
-}
-
-}  // namespace
-
-const std::string& Renderer::LastError() { return LastErrorText(); }
-
-std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config) {
+std::unique_ptr<bs::Renderer> Renderer::Open(World& world, const WorldConfig& config) {
     if (config.headless) return nullptr;
     LastErrorText().clear();
     auto impl = std::make_unique<Impl>();
@@ -59,7 +48,7 @@ std::unique_ptr<Renderer> Renderer::Make(World& world, const WorldConfig& config
     return renderer;
 }
 
-Renderer::Renderer(World& world, std::unique_ptr<Impl> impl) : Subsystem(world), impl_(std::move(impl)) {
+Renderer::Renderer(World& world, std::unique_ptr<Impl> impl) : bs::Renderer(world), impl_(std::move(impl)) {
     world.input.screenSize = drawableSize();
     governor_.SetDisplayRate(refreshRate());
 }
@@ -244,6 +233,4 @@ void Renderer::Finish() {
     glFinish();
 }
 
-BS_REGISTER_SUBSYSTEM(Renderer, Renderer::kOrder)
-
-}  // namespace bs
+}  // namespace bs::backend

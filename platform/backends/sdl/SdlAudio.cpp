@@ -1,5 +1,7 @@
 #include "platform/backends/BackendGuard.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
+
 #include <SDL.h>
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -93,6 +95,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioSink> OpenAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
+std::unique_ptr<AudioSink> OpenSdlAudioDevice(std::string& why) { return SdlAudioSink::Open(why); }
 
 }  // namespace bs

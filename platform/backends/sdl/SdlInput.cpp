@@ -23,9 +23,10 @@ SdlInput::SdlInput(World& world, bool scripted) : Subsystem(world), scripted_(sc
     input_.tapField = [this](Vec2 p) { return TapField(p); };
 }
 
-Renderer* SdlInput::Attach() {
+backend::Renderer* SdlInput::Attach() {
     if (renderer_) return renderer_;
-    renderer_ = world().System<Renderer>();
+    // The build registers this input source and the renderer together (Backends.cpp).
+    renderer_ = static_cast<backend::Renderer*>(world().System<Renderer>());
     if (!renderer_) return nullptr;
     ImGui::SetCurrentContext(renderer_->impl().imgui);
     ImGuiIO& io = ImGui::GetIO();
@@ -167,7 +168,5 @@ void SdlInput::PollInput() {
     visual.centre = Vec2(stick.centre().x, screen_.y - stick.centre().y);
     visual.knob = Vec2(stick.knob().x, screen_.y - stick.knob().y);
 }
-
-BS_REGISTER_SUBSYSTEM(SdlInput, SdlInput::kOrder)
 
 }  // namespace bs
