@@ -107,8 +107,13 @@ int RunReplay(const CommandLine& cl) {
     std::unique_ptr<TraceObserver> trace;
     if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) return 1;
     int result = 0;
-    for (const RecordedFrame& f : replay.recording().frames) {
-        world.Frame(f.dt);
+    const std::vector<RecordedFrame>& frames = replay.recording().frames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        world.Frame(frames[i].dt);
+        // The level a frame ends at is the one the next frame began with.
+        if (trace)
+            for (size_t at : {i, i + 1})
+                if (at < frames.size() && frames[at].quality) trace->SetReplayedQuality(*frames[at].quality);
         if (trace) trace->AfterFrame();
         if (!TraceWritten(run, trace.get())) {
             result = 1;

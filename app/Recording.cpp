@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/World.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
 
 namespace bs {
@@ -138,6 +139,10 @@ bool LoadRecording(const std::filesystem::path& file, Recording& out, std::strin
             if (auto it = j.find("taps"); it != j.end())
                 for (const RJson& t : *it) f.taps.push_back(ReadPair(t));
             f.paused = j.value("paused", false);
+            if (auto it = j.find("quality"); it != j.end()) {
+                f.quality = QualityFromName(it->get<std::string>());
+                if (!f.quality) throw std::runtime_error("unknown quality level");
+            }
         }
     } catch (const std::exception& e) {
         error = file.string() + ":" + std::to_string(number) + ": " + e.what();
@@ -194,6 +199,10 @@ void InputRecorder::PollInput() {
         }
     }
     if (w.paused()) f["paused"] = true;
+    if (const Renderer* renderer = w.System<Renderer>(); renderer && renderer->quality() != lastQuality_) {
+        lastQuality_ = renderer->quality();
+        f["quality"] = QualityName(*lastQuality_);
+    }
     out_ << f.dump() << '\n';
     Check();
 }

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Input.h"
+#include "platform/render/Quality.h"
 #include "platform/engine/Subsystem.h"
 
 namespace bs {
@@ -40,6 +42,10 @@ struct RecordedFrame {
     Input input;
     std::vector<Vec2> taps;
     bool paused = false;
+    /// The renderer's quality level when the frame began, where it differs from the last one
+    /// recorded (a window's run; none headless): the replay's trace gives the lines the window's
+    /// renderer gave.
+    std::optional<Quality> quality;
 };
 
 struct Recording {
@@ -71,6 +77,7 @@ private:
     std::string file_;
     std::ofstream out_;
     std::string failure_;
+    std::optional<Quality> lastQuality_;
 };
 
 /// Plays a recording's input into the world, one recorded frame per World::Frame; the caller

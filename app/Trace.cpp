@@ -172,10 +172,12 @@ void TraceObserver::AfterFrame() {
         lastPilotGoal_ = static_cast<int>(pilot->goal());
         Append(trace::Pilot{PilotGoalName(pilot->goal())});
     }
-    if (const Renderer* renderer = world_.System<Renderer>(); renderer && static_cast<int>(renderer->quality()) != lastQuality_) {
+    const Renderer* renderer = world_.System<Renderer>();
+    if (const int quality = renderer ? static_cast<int>(renderer->quality()) : replayedQuality_;
+        quality >= 0 && quality != lastQuality_) {
         // The first line gives the level the run starts at; later ones, each change.
-        lastQuality_ = static_cast<int>(renderer->quality());
-        Append(trace::Quality{QualityName(renderer->quality())});
+        lastQuality_ = quality;
+        Append(trace::Quality{QualityName(static_cast<Quality>(quality))});
     }
     if (const FirstRoundHints* hints = hints_.Get()) {
         if (hints->done()) {

@@ -54,6 +54,7 @@
 
 #include "app/LegacyWorkerTrace.h"
 #include "match/Enums.h"
+#include "platform/render/Quality.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Reflect.h"
 
@@ -218,6 +219,9 @@ public:
     /// Writes the events the game raised during the frame, then looks at the world and writes
     /// a line for each change.
     void AfterFrame();
+    /// With no renderer (a replay of a window's recording): the quality level the recorded
+    /// run's renderer had at the end of this frame, traced as the renderer's would be.
+    void SetReplayedQuality(Quality quality) { replayedQuality_ = static_cast<int>(quality); }
 
     /// Writes `event` as a line of this frame (of `time` and `frame`, when it was raised then).
     template <class E>
@@ -271,6 +275,7 @@ private:
     bool hpTowerSeen_ = false;
     int lastPilotGoal_ = -1;
     int lastQuality_ = -1;
+    int replayedQuality_ = -1;
     Ref<FirstRoundHints> hints_;
     int lastHint_ = 0;
     bool hintsDone_ = false;

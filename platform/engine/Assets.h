@@ -33,12 +33,38 @@ namespace bs {
 class Component;
 class SceneObject;
 class World;
+struct DataPlace;
 
 /// Where a template copy goes: under `parent` (or the root), optionally at a world placement.
 struct InstantiateOptions {
     SceneObject* parent = nullptr;
     std::optional<glm::vec3> position;
     std::optional<glm::quat> rotation;
+    /// Where the template's name was read (a TemplateRef's), named by a "no template" line.
+    const DataPlace* askedBy = nullptr;
+};
+
+/// Bounds on the work one data file can ask for, each checked before that work is done, so that
+/// a hostile or broken file gets one line instead of running the game out of memory or time.
+/// They are far above what the shipped files use (docs/levels.md, "Limits").
+struct AssetLimits {
+    /// Children of one object, and objects in a scene's list (the shipped files use 18).
+    static constexpr size_t kChildren = 1000;
+    /// Components of one object (the shipped files use 7).
+    static constexpr size_t kComponents = 64;
+    /// Deepest chain of objects, counting each child and each placed template's root as one
+    /// level (the shipped files use 11).
+    static constexpr int kDepth = 32;
+    /// Objects and components one build of a file makes, the templates it places included (a
+    /// level makes about 1,070 objects and 1,030 components).
+    static constexpr size_t kObjects = 50000;
+    static constexpr size_t kComponentsPerBuild = 100000;
+    /// Values read into components' fields in one build, each list item counted (a level reads
+    /// about 5,000).
+    static constexpr size_t kFieldValues = 1000000;
+    /// Problems one build reports: past them one more line says the rest was not read (every
+    /// placement of a broken template repeats its problems).
+    static constexpr size_t kProblems = 1000;
 };
 
 /// One problem in a data file: "file: /json/pointer: problem".
@@ -79,18 +105,20 @@ public:
     /// process (see SharedFileCache.h); this world keeps what it got until ClearCache.
     const nlohmann::json* Load(const std::filesystem::path& file, std::vector<AssetProblem>& problems);
 
-    /// Copies a template into the world; the copy's creation and enable steps run here. After
-    /// the first copy of a file in the process, later ones (in any world that finds the same
-    /// files) follow the steps that first one took instead of reading the file again.
+    /// Copies a template into the world; the copy's creation and enable steps run here. A file
+    /// is read into a plan of what to make once per process: every copy, the first included, is
+    /// made from it (in any world that finds the same files). A copy that fails half-way leaves
+    /// nothing in the world.
     SceneObject* Instantiate(std::string_view name, const InstantiateOptions& options,
                              std::vector<AssetProblem>& problems);
     /// Makes a scene's objects; false with problems, and then none of them are kept (every field
-    /// is read before any is made for good, so no creation step has run). Scenes are built from
-    /// the steps of their first build too.
+    /// is read before any is made for good, so no creation step has run). Scenes are made from
+    /// their plan too.
     bool BuildScene(std::string_view name, std::vector<AssetProblem>& problems);
 
     /// Checks a file (scene, template or animation controller) without keeping anything:
-    /// builds it into a scratch world and reports every problem found.
+    /// builds it into a scratch world and reports every problem found. A check that runs out of
+    /// memory throws std::bad_alloc, with nothing of it left, for the caller to say so once.
     static std::vector<AssetProblem> Validate(const std::filesystem::path& file, const std::filesystem::path& root);
     /// The object files under `root` that place the template `file` (a file of templates/ or
     /// levels/), directly or through other templates: a change to a template can break them.
@@ -120,28 +148,32 @@ public:
     /// The text stays valid until SetRoot or ClearCache.
     const std::string& DisplayName(const std::filesystem::path& file) const;
 
-    /// What a build of a file did, step by step (known only inside Assets.cpp).
+    /// What a build of a file makes, read from the file (known only inside Assets.cpp).
     struct BuildPlan;
+    /// How many plans this world's builds read from their files; the others they were handed
+    /// by the process.
+    int plansRead() const { return plansRead_; }
 
 private:
     friend class AssetBuilder;
+    friend class PlanBuilder;
     /// Forgets the templates, data files and display names found by name (not the parsed files).
     void ForgetFound();
     // A template this world has found by name, and what it got of the file once it built it.
     struct TemplateFile {
         std::filesystem::path file;
-        const nlohmann::json* doc = nullptr;        // set by the first build of it
-        const std::string* displayName = nullptr;  // likewise
-        // The steps its copies follow, once this world has found every file they rely on.
+        const nlohmann::json* doc = nullptr;  // set by the first build of it
+        // Its plan, once this world has found every file the plan relies on.
         std::shared_ptr<const BuildPlan> plan;
     };
     TemplateFile* FindTemplateFile(std::string_view name) const;
     const std::filesystem::path* FindDataFilePath(std::string_view folder, std::string_view name) const;
-    /// The shared steps of `file` (parsed as `doc`), when this world finds what they rely on.
+    /// The shared plan of `file` (parsed as `doc`), when this world finds what it relies on.
     std::shared_ptr<const BuildPlan> PlanFor(const std::filesystem::path& file, const nlohmann::json& doc);
-    /// Whether this world finds every file the steps rely on as they were when the steps were
-    /// taken.
+    /// Whether this world finds every file the plan relies on as they were when it was read.
     bool Accepts(const BuildPlan& plan);
+    /// Shares a plan that read and built without a problem with every world of the process.
+    static void Share(const std::filesystem::path& file, std::shared_ptr<const BuildPlan> plan);
     /// The parsed file as this world holds it (after Load), or nullptr.
     std::shared_ptr<const nlohmann::json> Held(const std::filesystem::path& file) const;
 
@@ -159,6 +191,7 @@ private:
     // The lists of builds not under way, kept with the room they grew to (see Assets.cpp).
     struct BuildScratch;
     std::vector<std::unique_ptr<BuildScratch>> spareScratch_;
+    int plansRead_ = 0;
 };
 
 }  // namespace bs

@@ -37,9 +37,19 @@ namespace bs {
 
 using Json = nlohmann::json;
 
+/// Where a value of a data file is, or would be had it been given ("assets/levels/1.json" and
+/// "/root/children/3/components/0/midMan"), for a problem found after the file was read.
+struct DataPlace {
+    std::string file;
+    std::string pointer;
+};
+
 /// A reference to a stored template by name (a soldier, a falling-bricks effect...).
 struct TemplateRef {
     std::string name;
+    /// Where the name was read, or would have been (set by the builder); null for a name set in
+    /// code.
+    std::shared_ptr<const DataPlace> from;
     bool empty() const { return name.empty(); }
     explicit operator bool() const { return !name.empty(); }
 };
@@ -269,6 +279,44 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+/// Maps an object of one build to its counterpart in another, for comparing two builds.
+using ObjectMatch = std::function<const SceneObject*(const SceneObject*)>;
+
+/// Whether two values of a field are the same, references compared through `match`.
+template <class T, class = void>
+struct FieldSame {
+    static bool Same(const T& a, const T& b, const ObjectMatch&) { return a == b; }
+};
+template <>
+struct FieldSame<Ref<SceneObject>> {
+    static bool Same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const ObjectMatch& match) {
+        return (a ? match(a.Get()) : nullptr) == b.Get();
+    }
+};
+template <class T>
+struct FieldSame<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static bool Same(const Ref<T>& a, const Ref<T>& b, const ObjectMatch& match) {
+        if (!a || !b) return !a && !b;
+        return match(&a->gameObject()) == &b->gameObject();
+    }
+};
+template <class T>
+struct FieldSame<std::vector<T>> {
+    static bool Same(const std::vector<T>& a, const std::vector<T>& b, const ObjectMatch& match) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!FieldSame<T>::Same(a[i], b[i], match)) return false;
+        return true;
+    }
+};
+template <>
+struct FieldSame<TemplateRef> {
+    static bool Same(const TemplateRef& a, const TemplateRef& b, const ObjectMatch&) {
+        if (a.name != b.name || !a.from != !b.from) return false;
+        return !a.from || (a.from->file == b.from->file && a.from->pointer == b.from->pointer);
+    }
+};
+
 /// One reflected field. `read` returns an error; a leading "/n: " in it is a deeper pointer.
 struct FieldInfo {
     std::string name;
@@ -276,7 +324,12 @@ struct FieldInfo {
     std::function<ReadResult(Component&, const Json&, ReadContext&)> read;
     /// Set for a field the component cannot do without: once every field of a file is read, it
     /// says whether this component (as read) needs the field given a value other than null.
-    std::function<bool(const Component&)> required;
+    std::function<bool(const Component&)> required = {};
+    /// For a field that keeps where in its file it was (or would have been) read: hands that on.
+    /// Empty for the others.
+    std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> locate = {};
+    /// Whether the field holds the same on two components of this type (FieldSame).
+    std::function<bool(const Component&, const Component&, const ObjectMatch&)> same = {};
 };
 
 /// What the engine knows of a component type.
@@ -312,7 +365,7 @@ public:
                                          [member](Component& c, const Json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::Read(j, static_cast<T&>(c).*member, ctx);
                                          },
-                                         {}});
+                                         {}, Locator(member), Comparer(member)});
         return *this;
     }
     /// A field whose value must also pass `check` once read (it names a data file, say), so that
@@ -326,7 +379,7 @@ public:
                                              if (auto e = FieldCodec<F>::Read(j, value, ctx)) return e;
                                              return check(value, ctx);
                                          },
-                                         {}});
+                                         {}, Locator(member), Comparer(member)});
         return *this;
     }
     /// Marks the field listed last as one the component needs from its file (a template it
@@ -351,6 +404,24 @@ public:
     }
 
 private:
+    // A template named by a field keeps where it was named, for the line of a copy that fails.
+    template <class F, class B>
+    static std::function<void(Component&, const std::shared_ptr<const DataPlace>&)> Locator(F B::*member) {
+        if constexpr (std::is_same_v<F, TemplateRef>)
+            return [member](Component& c, const std::shared_ptr<const DataPlace>& place) {
+                (static_cast<T&>(c).*member).from = place;
+            };
+        else
+            return {};
+    }
+
+    template <class F, class B>
+    static std::function<bool(const Component&, const Component&, const ObjectMatch&)> Comparer(F B::*member) {
+        return [member](const Component& a, const Component& b, const ObjectMatch& match) {
+            return FieldSame<F>::Same(static_cast<const T&>(a).*member, static_cast<const T&>(b).*member, match);
+        };
+    }
+
     TypeInfo& info_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the worlds of a process share once it is made: parsed files, build steps, navmeshes, the
+// What the worlds of a process share once it is made: parsed files, build plans, navmeshes, the
 // pilot's ground answers. Each such cache is one SharedMap, made as a function-local static; it
 // is thread-safe (worlds on any number of threads ask it), hands out copies of its values (for
 // shared, never-changed objects: handles), and takes part in ClearSharedFileCaches from its

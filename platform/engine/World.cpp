@@ -81,6 +81,13 @@ SceneObject* World::Instantiate(std::string_view templateName, SceneObject* pare
     return root;
 }
 
+SceneObject* World::Instantiate(const TemplateRef& ref, SceneObject* parent) {
+    std::vector<AssetProblem> problems;
+    SceneObject* root = assets.Instantiate(ref.name, InstantiateOptions{parent, {}, {}, ref.from.get()}, problems);
+    for (auto& p : problems) log::Error(p.ToString());
+    return root;
+}
+
 SceneObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, SceneObject* parent) {
     std::vector<AssetProblem> problems;
     SceneObject* root = assets.Instantiate(templateName, InstantiateOptions{parent, position, rotation}, problems);

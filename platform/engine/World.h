@@ -98,9 +98,8 @@ public:
     /// Copies a stored template into the scene (at the root or under `parent`). The copy's
     /// creation and enable steps run before this returns. nullptr (and a log line) on failure.
     SceneObject* Instantiate(std::string_view templateName, SceneObject* parent = nullptr);
-    SceneObject* Instantiate(const TemplateRef& ref, SceneObject* parent = nullptr) {
-        return Instantiate(ref.name, parent);
-    }
+    /// Same, for a template named in a data file: a line for a missing one names where.
+    SceneObject* Instantiate(const TemplateRef& ref, SceneObject* parent = nullptr);
     /// Same, placed at a world position and rotation (before its creation steps run).
     SceneObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);

@@ -25,6 +25,14 @@ struct EntryBinding {
 ReadResult CheckEntryBinding(const SceneObject* target, const std::string& component, const std::string& call);
 
 template <>
+struct FieldSame<EntryBinding> {
+    static bool Same(const EntryBinding& a, const EntryBinding& b, const ObjectMatch& match) {
+        return FieldSame<Ref<SceneObject>>::Same(a.target, b.target, match) && a.component == b.component &&
+               a.call == b.call && a.hasTarget == b.hasTarget;
+    }
+};
+
+template <>
 struct FieldCodec<EntryBinding> {
     static constexpr const char* kind = "entry binding {target, component, call}";
     static ReadResult Read(const Json& j, EntryBinding& out, ReadContext& ctx);

@@ -20,9 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Plays a session the way the window does: frame times that wander around 1/60 s.
-void PlaySession(const CommandLine& cl, int frames) {
-    World world(MakeWorldConfig(cl, true));
+// Plays a session the way the window does: frame times that wander around 1/60 s (drawn
+// offscreen when `drawn`, as a window's run is, renderer and all).
+void PlaySession(const CommandLine& cl, int frames, bool drawn = false) {
+    if (drawn) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    World world(MakeWorldConfig(cl, !drawn));
     StoreLevel(world, cl.level);
     ASSERT_TRUE(AddSessionInput(world, cl));
     std::unique_ptr<TraceObserver> trace;
@@ -91,6 +93,18 @@ TEST_F(RecordReplay, TheReplayStartsFromTheSettingsTheSessionStartedFrom) {
     ASSERT_NE(recorded.find("\"gameState\":\"Start\""), std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("\"event\":\"hint\""), std::string::npos) << "the hints were done";
     EXPECT_EQ(Replay(cl.record, "hinted"), recorded);
+}
+
+// A drawn session's trace has its renderer's quality line; the headless replay, which has no
+// renderer, gives it from the recording.
+TEST_F(RecordReplay, TheReplayOfADrawnSessionGivesItsQualityLines) {
+    CommandLine cl = Session("drawn", std::nullopt);
+    cl.width = 160;
+    cl.height = 288;
+    PlaySession(cl, 60 * 3, true);
+    const std::string recorded = test::ReadText(cl.trace);
+    ASSERT_NE(recorded.find("\"event\":\"quality\""), std::string::npos) << recorded;
+    EXPECT_EQ(Replay(cl.record, "drawn"), recorded);
 }
 
 TEST_F(RecordReplay, AReplayWithoutTheTapDoesNotStartTheRound) {

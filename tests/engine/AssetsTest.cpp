@@ -68,6 +68,46 @@ public:
 };
 BS_REGISTER_COMPONENT(Part)
 
+// A component whose making runs out of memory once `left` more have been made: a build that
+// fails half-way.
+class Fragile : public Component {
+public:
+    static inline int left = -1;  // -1: never fails
+    Fragile() {
+        if (left >= 0 && left-- == 0) throw std::bad_alloc();
+    }
+};
+BS_REGISTER_COMPONENT(Fragile)
+
+// Needs a template to send out unless it stays home; counts its creation steps.
+class Needy : public Component {
+public:
+    bool home = false;
+    TemplateRef spawn;
+    static inline int created = 0;
+    void OnCreate() override { ++created; }
+    static bool Sends(const Needy& n) { return !n.home; }
+    static void Describe(TypeBuilder<Needy>& t) {
+        t.Field("home", &Needy::home).Field("spawn", &Needy::spawn).Required(&Sends);
+    }
+};
+BS_REGISTER_COMPONENT(Needy)
+
+// A part the build checker below refuses while it is switched on (what only the whole build
+// tells, as the navmesh's limits).
+class Doomed : public Component {};
+BS_REGISTER_COMPONENT(Doomed)
+
+const bool kDoomedChecked = [] {
+    Assets::RegisterBuildChecker([](const std::vector<const Component*>& made) {
+        for (size_t i = 0; i < made.size(); ++i)
+            if (dynamic_cast<const Doomed*>(made[i]) && made[i]->enabled())
+                return std::optional<std::pair<size_t, std::string>>(std::make_pair(i, "a doomed part"));
+        return std::optional<std::pair<size_t, std::string>>();
+    });
+    return true;
+}();
+
 class AssetsTest : public ::testing::Test {
 protected:
     test::TestWorld w{true};
@@ -218,6 +258,201 @@ TEST_F(AssetsTest, BadDataIsReportedWithFileAndPointerAndNothingIsMade) {
         ASSERT_FALSE(problems.empty()) << c.body;
         EXPECT_NE(problems[0].ToString().find(c.expected), std::string::npos)
             << "got: " << problems[0].ToString() << "\nwanted: " << c.expected;
+    }
+}
+
+// `count` copies of `item`, comma-separated.
+std::string Repeat(const std::string& item, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) (out += i ? "," : "") += item;
+    return out;
+}
+
+TEST_F(AssetsTest, WhatAFileAsksToMakeIsBoundedBeforeItIsMade) {
+    // Helpers placed by the cases: a thousand empty objects; a thousand with three components;
+    // one object reading a list of a hundred thousand numbers.
+    w.assets.Write("templates/wide.json", R"({"root": {"children": [)" + Repeat("{}", 1000) + "]}}");
+    w.assets.Write("templates/busy.json",
+                   R"({"root": {"children": [)" +
+                       Repeat(R"({"components": [{"type": "Part"}, {"type": "Part"}, {"type": "Part"}]})", 1000) + "]}}");
+    w.assets.Write("templates/long.json",
+                   R"({"root": {"components": [{"type": "Sample", "steps": [)" + Repeat("1", 100000) + "]}]}}");
+    struct Case {
+        const char* what;
+        std::string root;  // the root object of the template "big"
+        const char* line;  // the one line its build and its check give
+    };
+    const Case cases[] = {
+        {"children of one object", R"({"children": [)" + Repeat("{}", 1001) + "]}",
+         "/templates/big.json: /root/children: 1001 objects in one list, more than the limit of 1000"},
+        {"children of a nested object", R"({"children": [{"children": [)" + Repeat("{}", 20000) + "]}]}",
+         "/templates/big.json: /root/children/0/children: 20000 objects in one list, more than the limit of 1000"},
+        {"components of one object", R"({"components": [)" + Repeat(R"({"type": "Part"})", 65) + "]}",
+         "/templates/big.json: /root/components: 65 components on one object, more than the limit of 64"},
+        {"objects a placement multiplies", R"({"children": [)" + Repeat(R"({"template": "wide"})", 60) + "]}",
+         "/templates/big.json: /root/children/49: one build of this file makes more than 50000 objects "
+         "(placed templates included), the limit"},
+        {"components a placement multiplies", R"({"children": [)" + Repeat(R"({"template": "busy"})", 40) + "]}",
+         "/templates/big.json: /root/children/33: one build of this file makes more than 100000 components"},
+        {"list items a placement multiplies", R"({"children": [)" + Repeat(R"({"template": "long"})", 11) + "]}",
+         "/templates/big.json: /root/children/9: one build of this file makes more than 1000000 values read into "
+         "fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = w.assets.Write("templates/big.json", R"({"root": )" + c.root + "}");
+        w->assets.ClearCache();
+        const size_t before = w->objects().size();
+        std::vector<AssetProblem> problems;
+        EXPECT_EQ(w->assets.Instantiate("big", {}, problems), nullptr);
+        EXPECT_EQ(w->objects().size(), before);
+        ASSERT_EQ(problems.size(), 1u) << problems[0].ToString();
+        EXPECT_NE(problems[0].ToString().find(c.line), std::string::npos) << problems[0].ToString();
+        const auto checked = Assets::Validate(file, w.assets.path());
+        ASSERT_EQ(checked.size(), 1u) << "validate goes through the same bounds";
+        EXPECT_EQ(checked[0].ToString(), problems[0].ToString());
+    }
+    // Each placement of a broken template repeats its problems: the lines stop at a bound.
+    w.assets.Write("templates/broken.json", R"({"root": {"children": [)" + Repeat("1", 100) + "]}}");
+    const auto file = w.assets.Write("templates/big.json", R"({"root": {"children": [)" +
+                                                               Repeat(R"({"template": "broken"})", 20) + "]}}");
+    const auto checked = Assets::Validate(file, w.assets.path());
+    ASSERT_EQ(checked.size(), 1001u);
+    EXPECT_EQ(checked.back().ToString(), w->assets.DisplayName(file) + ": /: more than 1000 problems, the rest was not read");
+
+    // A scene's list is bounded like a list of children.
+    w.assets.Write("scenes/crowd.json", R"({"objects": [)" + Repeat("{}", 1001) + "]}");
+    LogCapture log;
+    EXPECT_FALSE(w->LoadSceneNow("crowd"));
+    EXPECT_TRUE(log.Contains("/scenes/crowd.json: /objects: 1001 objects in one list, more than the limit of 1000"));
+    EXPECT_TRUE(w->objects().empty());
+}
+
+TEST_F(AssetsTest, ABuildThatFailsHalfWayRemovesEverythingItMade) {
+    w.assets.Write("templates/ok.json", R"({"root": {"name": "ok", "components": [{"type": "Part", "value": 1}]}})");
+    w.assets.Write("templates/half.json", R"({"root": {"name": "half", "components": [{"type": "Part"}],
+        "children": [{"template": "ok"}, {"name": "a", "components": [{"type": "Fragile"}]},
+                     {"name": "b", "children": [{"components": [{"type": "Fragile"}, {"type": "Part"}]}]},
+                     {"template": "ok"}]}})");
+    w.assets.Write("scenes/half.json", R"({"objects": [{"name": "gate"}, {"template": "half"}, {"name": "end"}]})");
+    SceneObject* keeper = w->Instantiate("ok");
+    ASSERT_TRUE(keeper);
+    struct Case {
+        const char* what;
+        int left;  // Fragile components made before one fails
+    };
+    for (const Case& c : {Case{"the first of them", 0}, Case{"the second", 1}}) {
+        SCOPED_TRACE(c.what);
+        Fragile::left = c.left;
+        const size_t before = w->objects().size();
+        std::vector<AssetProblem> problems;
+        EXPECT_EQ(w->assets.Instantiate("half", {keeper, {}, {}}, problems), nullptr);
+        EXPECT_EQ(w->objects().size(), before) << "nothing of the half-made copy is left";
+        EXPECT_EQ(keeper->childCount(), 0);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].ToString(), w->assets.DisplayName(w.assets.path() / "templates" / "half.json") +
+                                              ": /: out of memory while building");
+    }
+    Fragile::left = 1;
+    {
+        LogCapture log;
+        EXPECT_FALSE(w->LoadSceneNow("half"));
+        EXPECT_TRUE(log.Contains("/scenes/half.json: /: out of memory while building"));
+        EXPECT_TRUE(w->objects().empty());
+    }
+    Fragile::left = -1;
+    SceneObject* whole = w->Instantiate("half");
+    ASSERT_TRUE(whole) << "the same plan builds once memory is there";
+    EXPECT_EQ(whole->childCount(), 4);
+    EXPECT_EQ(whole->child(3)->Get<Part>()->value, 1);
+}
+
+TEST_F(AssetsTest, AChecksFailureAfterTheFieldsAreReadLeavesNothingAndNamesTheComponent) {
+    ASSERT_TRUE(kDoomedChecked);
+    w.assets.Write("templates/sender.json", R"({"root": {"name": "sender", "children": [
+        {"name": "arm", "id": "arm", "components": [{"type": "Part"}, {"type": "Needy"}]},
+        {"name": "tail", "id": "tail", "components": [{"type": "Doomed", "enabled": false}]}]}})");
+    const std::string sender = w->assets.DisplayName(w.assets.path() / "templates" / "sender.json");
+    const std::string needs = ": /root/children/0/components/1: Needy needs \"spawn\" (here, or in the \"with\" of a "
+                              "file that places this one)";
+    struct Case {
+        const char* what;
+        std::string with;     // the "with" of a yard placing the sender; empty: the sender alone
+        std::string problem;  // empty: it builds
+    };
+    const Case cases[] = {
+        {"alone, nothing to send", "", sender + needs},
+        {"placed, the field given null", R"("arm:Needy.spawn": null)", sender + needs},
+        {"placed, a part the checker refuses switched on", R"("arm:Needy.spawn": "sender", "tail:Doomed.enabled": true)",
+         sender + ": /root/children/1/components/0: a doomed part"},
+        {"placed, the field given", R"("arm:Needy.spawn": "sender")", ""},
+        {"placed, the component switched off", R"("arm:Needy.enabled": false)", ""},
+        {"placed, staying home", R"("arm:Needy.home": true)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.assets.Write("templates/yard.json",
+                       R"({"root": {"children": [{"template": "sender", "with": {)" + c.with + "}}]}}");
+        w->assets.ClearCache();
+        const std::string name = c.with.empty() ? "sender" : "yard";
+        // Twice: the second is made from the plan the first read when that one was kept.
+        for (int copy = 0; copy < 2; ++copy) {
+            const size_t before = w->objects().size();
+            const int created = Needy::created;
+            std::vector<AssetProblem> problems;
+            SceneObject* made = w->assets.Instantiate(name, {}, problems);
+            if (c.problem.empty()) {
+                ASSERT_TRUE(made) << (problems.empty() ? "" : problems[0].ToString());
+                EXPECT_EQ(Needy::created, created + 1);
+                continue;
+            }
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(w->objects().size(), before) << "nothing of the build is left";
+            EXPECT_EQ(Needy::created, created) << "no creation step ran";
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].ToString(), c.problem);
+        }
+    }
+}
+
+TEST_F(AssetsTest, AMissingTemplateNamedInAFileSaysWhereItWasNamed) {
+    w.assets.Write("templates/gone.json", R"({"root": {"name": "gone"}})");
+    w.assets.Write("templates/spawner.json", R"({"root": {"name": "spawner", "components": [
+        {"type": "Part"}, {"type": "Sample", "spawn": "gone"}, {"type": "Sample"}]}})");
+    w.assets.Write("scenes/spawners.json", R"({"objects": [{"name": "x"},
+        {"template": "spawner", "with": {"Sample.spawn": null}}]})");
+    struct Case {
+        const char* what;
+        const char* scene;  // built to hold the spawner, or nullptr for the template alone
+        int sample;         // which Sample asks
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a name that was given", nullptr, 0, "/templates/spawner.json: /root/components/1/spawn: no template named \"gone\""},
+        {"a name left out", nullptr, 1, "/templates/spawner.json: /root/components/2/spawn: no template named \"\""},
+        {"a name overridden by a placement", "spawners", 0,
+         "/scenes/spawners.json: /objects/1/with/Sample.spawn: no template named \"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.assets.Write("templates/gone.json", R"({"root": {"name": "gone"}})");
+        w->assets.ClearCache();
+        SceneObject* spawner = nullptr;
+        if (c.scene) {
+            ASSERT_TRUE(w->LoadSceneNow(c.scene));
+            spawner = w->FindByName("spawner");
+        } else {
+            spawner = w->Instantiate("spawner");
+        }
+        ASSERT_TRUE(spawner);
+        std::vector<Sample*> samples;
+        spawner->GetAll(samples);
+        std::filesystem::remove(w.assets.path() / "templates" / "gone.json");
+        w->assets.ClearCache();
+        LogCapture log;
+        EXPECT_EQ(w->Instantiate(samples[static_cast<size_t>(c.sample)]->spawn), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
     }
 }
 

@@ -76,10 +76,13 @@ TEST(RoundStory, TheEndSaysWhyOnScreenAndInTheTrace) {
         EXPECT_EQ(r.story->nextText->text, "Next round: level " + std::to_string(c.nextLevel));
         ASSERT_TRUE(r.manager->crossImage);
         EXPECT_FALSE(r.manager->crossImage->activeSelf()) << "no health tower notice over the end panel";
-        // The next round's title shows that level before its first tap.
+        // The next round's title shows that level before its first tap. The story is a new one:
+        // the old one's handle is empty (its address may well be the new one's).
+        const Ref<RoundStory> first(r.story);
+        ASSERT_TRUE(first);
         r.RunTo(r.world->time.time + 3);
         auto* again = r.world->FindFirst<RoundStory>();
-        ASSERT_TRUE(again && again != r.story && again->levelText);
+        ASSERT_TRUE(again && !first && again->levelText);
         EXPECT_EQ(again->levelText->text, "Level " + std::to_string(c.nextLevel));
     }
 }
