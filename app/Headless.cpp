@@ -108,12 +108,11 @@ int RunReplay(const CommandLine& cl) {
     if (!OpenTrace(world, run, trace) || !world.LoadSceneNow(run.scene)) return 1;
     int result = 0;
     const std::vector<RecordedFrame>& frames = replay.recording().frames;
+    if (trace && !frames.empty() && frames[0].quality) trace->SetReplayedQuality(*frames[0].quality);
     for (size_t i = 0; i < frames.size(); ++i) {
         world.Frame(frames[i].dt);
         // The level a frame ends at is the one the next frame began with.
-        if (trace)
-            for (size_t at : {i, i + 1})
-                if (at < frames.size() && frames[at].quality) trace->SetReplayedQuality(*frames[at].quality);
+        if (trace && i + 1 < frames.size() && frames[i + 1].quality) trace->SetReplayedQuality(*frames[i + 1].quality);
         if (trace) trace->AfterFrame();
         if (!TraceWritten(run, trace.get())) {
             result = 1;

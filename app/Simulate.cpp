@@ -642,10 +642,9 @@ std::optional<SimulateOptions> OptionsOf(const OJson& summary, int& shardIndex, 
         o.maxSeconds = summary.at("maxSeconds").get<double>();
         const std::string level = summary.at("level").get<std::string>(), pilot = summary.at("pilot").get<std::string>();
         o.level = level == "both" ? 0 : std::stoi(level);
-        std::string ignored;
-        auto parsed = ParseSimulateOptions({"--matches", "1", "--pilot", pilot}, ignored);
-        if (!parsed) throw std::runtime_error("pilot");
-        o.pilot = parsed->pilot;
+        const std::optional<PilotMode> mode = PilotModeFromName(pilot);
+        if (!mode) throw std::runtime_error("pilot");
+        o.pilot = *mode;
         const std::string shard = summary.at("shard").get<std::string>();
         if (std::sscanf(shard.c_str(), "%d/%d", &shardIndex, &o.shardCount) != 2) throw std::runtime_error("shard");
     } catch (const std::exception&) {
