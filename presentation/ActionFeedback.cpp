@@ -63,12 +63,10 @@ void ActionFeedback::OnLate() {
                     break;
                 case Sound::MeleeHit:
                 case Sound::RocketHit:
-                    Make(sparks, cue.where + Vec3(0, sparkHeight, 0));
-                    ++sparkBursts_;
-                    break;
                 case Sound::CoreHit: {
                     Make(sparks, cue.where + Vec3(0, sparkHeight, 0));
                     ++sparkBursts_;
+                    if (cue.sound != Sound::CoreHit) break;
                     const Nexus* core = player ? player->myNexus.Get() : nullptr;
                     if (!core || glm::length(cue.where - core->gameObject().position()) > coreRadius) break;
                     if (Camera* now = shaken_.Get()) now->shake = Vec3(0);

@@ -23,11 +23,7 @@ namespace {
 constexpr Color kFlashColor{1.0f, 0.93f, 0.55f, 1.0f};
 
 // Ground distance from `p` to the box `b` (0 inside it).
-float FlatDistanceTo(const Bounds& b, Vec3 p) {
-    const float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
-    const float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
-    return std::hypot(dx, dz);
-}
+float FlatDistanceTo(const Bounds& b, Vec3 p) { return FlatDistance(p, glm::clamp(p, b.min, b.max)); }
 
 const Nexus* CoreOf(const Ref<AIManager>& worker) { return worker ? worker->myNexus.Get() : nullptr; }
 }  // namespace
