@@ -73,7 +73,8 @@ using GameEvent = std::variant<event::SoldierHit, event::SoldierDeath, event::Sh
 
 /// The world's buffer of raised events, in the order they were raised, each with the game time
 /// and frame it was raised in. It keeps nothing until a watcher turns `recording` on, so a world
-/// nobody watches (a simulated round) pays one look at a flag per event.
+/// nobody watches (a simulated round) pays a lookup of this buffer and a look at its flag per
+/// event.
 class GameEvents : public Subsystem {
   public:
     struct Raised {

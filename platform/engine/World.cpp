@@ -23,6 +23,14 @@ void RunStep(PassList<Component>& list, const char* stepName, Fn&& step) {
     });
 }
 
+// Copies a template, logging a line for each problem (the World::Instantiate overloads).
+SceneObject* InstantiateLogged(Assets& assets, std::string_view name, const InstantiateOptions& options) {
+    std::vector<AssetProblem> problems;
+    SceneObject* root = assets.Instantiate(name, options, problems);
+    for (auto& p : problems) log::Error(p.ToString());
+    return root;
+}
+
 }  // namespace
 
 World::World(WorldConfig config)
@@ -75,24 +83,15 @@ void World::Destroy(SceneObject& object, float delaySeconds) {
 }
 
 SceneObject* World::Instantiate(std::string_view templateName, SceneObject* parent) {
-    std::vector<AssetProblem> problems;
-    SceneObject* root = assets.Instantiate(templateName, InstantiateOptions{parent, {}, {}}, problems);
-    for (auto& p : problems) log::Error(p.ToString());
-    return root;
+    return InstantiateLogged(assets, templateName, InstantiateOptions{parent, {}, {}});
 }
 
 SceneObject* World::Instantiate(const TemplateRef& ref, SceneObject* parent) {
-    std::vector<AssetProblem> problems;
-    SceneObject* root = assets.Instantiate(ref.name, InstantiateOptions{parent, {}, {}, ref.from.get()}, problems);
-    for (auto& p : problems) log::Error(p.ToString());
-    return root;
+    return InstantiateLogged(assets, ref.name, InstantiateOptions{parent, {}, {}, ref.from.get()});
 }
 
 SceneObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, SceneObject* parent) {
-    std::vector<AssetProblem> problems;
-    SceneObject* root = assets.Instantiate(templateName, InstantiateOptions{parent, position, rotation}, problems);
-    for (auto& p : problems) log::Error(p.ToString());
-    return root;
+    return InstantiateLogged(assets, templateName, InstantiateOptions{parent, position, rotation});
 }
 
 void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
